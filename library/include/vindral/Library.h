@@ -1,0 +1,31 @@
+#pragma once
+// Entry points of the library for its host programs.
+#include <memory>
+
+#include "automation/Ref.h"
+#include "automation/Text.h"
+
+namespace vindral {
+
+class Convert;
+
+// The folder that holds the library file, ending in "\" (as ValidPath makes it).
+automation::Text LibraryFolder();
+
+// Creates a conversion object as the program does: runs "Resources\Keywords.vbs" from the
+// library folder, then sets TabReplacement to four no-break spaces. Errors reach the caller.
+automation::Ref<Convert> CreateConvert();
+
+// What VBClipboard talks to; the desktop program installs the desktop clipboard.
+class ClipboardBackend {
+ public:
+  virtual ~ClipboardBackend() = default;
+  virtual void Clear() = 0;
+  virtual automation::Text GetText() = 0;
+  virtual void SetText(const automation::Text& text) = 0;
+  virtual bool HasText() = 0;
+};
+// Installs `backend` for every later VBClipboard (null restores the in-process clipboard).
+void SetClipboardBackend(std::shared_ptr<ClipboardBackend> backend);
+
+}  // namespace vindral

@@ -1,0 +1,33 @@
+#pragma once
+// The file layer under the conversion object's file and path members. Paths use "\" or "/" as the
+// separator ("\" is read as "/"); failures raise the numbered file errors (53, 70, 75, 76, ...)
+// with the path in the description.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "automation/Collection.h"
+#include "automation/Text.h"
+
+namespace vindral::files {
+
+using automation::Text;
+using automation::TextView;
+
+// `Path` with "\" appended unless it already ends in "\".
+Text ValidPath(TextView path);
+// The last (length - p) characters of `text`, p the start (from 1) of the last occurrence of `match`.
+Text GetFileName(TextView text, TextView match);
+// Whole-name match with *, ?, #, [list], [!list] and ranges, by character code; 93 for an unclosed "[".
+bool MatchesPattern(TextView name, TextView pattern);
+// Names in `folder` matching `pattern` for the attribute mask (0 ordinary files, 2 hidden, 16 folders),
+// sorted case-insensitively; an empty list when the folder does not exist.
+std::vector<Text> ListFolder(TextView folder, TextView pattern, int32_t attributes);
+// Bytes of a whole file; a missing file in an existing folder is created empty.
+std::string ReadBytes(TextView path);
+// ReadBytes decoded with the ANSI code page.
+Text ReadFile(TextView path);
+// The host path ("\" as "/") as UTF-8 for the operating system.
+std::string NativePath(TextView path);
+
+}  // namespace vindral::files
