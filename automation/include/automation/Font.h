@@ -13,7 +13,7 @@ class Font : public Dispatchable<Font> {
   const Text& Name() const noexcept { return name_; }
   void SetName(Text name) { name_ = std::move(name); }
   double Size() const noexcept { return size_; }
-  void SetSize(double size);  // 380 for sizes outside 0 < size <= 2160... raises 5
+  void SetSize(double size);  // error 5 unless 0 < size <= 2160
   bool Bold() const noexcept { return weight_ >= 700; }
   void SetBold(bool bold) noexcept { weight_ = bold ? 700 : 400; }
   bool Italic() const noexcept { return italic_; }

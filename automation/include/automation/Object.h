@@ -6,9 +6,10 @@
 
 #include "automation/Ref.h"
 #include "automation/Text.h"
-#include "automation/Variant.h"
 
 namespace automation {
+
+class Variant;
 
 using DispId = int32_t;
 inline constexpr DispId kDispIdValue = 0;         // the default member
@@ -72,6 +73,13 @@ class Enumerator {
  private:
   uint32_t refs_ = 0;
 };
+
+}  // namespace automation
+
+// Variant needs Object complete and the other way round for the helpers below.
+#include "automation/Variant.h"
+
+namespace automation {
 
 // Convenience for callers: name lookup and call in one step (438 when the name is unknown).
 Variant CallByName(Object& object, TextView name, uint32_t kind, Arguments args);

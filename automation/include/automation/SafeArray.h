@@ -2,6 +2,7 @@
 // Arrays of Variants with any number of dimensions and lower bounds, stored with the first index
 // varying fastest (so ReDim Preserve of the last dimension keeps every element in place).
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "automation/Variant.h"

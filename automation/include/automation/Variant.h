@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "automation/Object.h"
 #include "automation/Ref.h"
 #include "automation/Text.h"
 
 namespace automation {
 
-class Object;
 class SafeArray;
 
 // Subtype numbers as VarType reports them.
@@ -59,7 +59,7 @@ class Variant {
   static Variant ErrorValue(int32_t code) noexcept;
   static Variant Date(double oleDate) noexcept;
   static Variant Currency(int64_t scaledBy10000) noexcept;
-  static Variant Nothing() noexcept { return Variant(Ref<Object>()); }
+  static Variant Nothing() noexcept;
 
   // Arrays have value semantics: copying a Variant copies its array.
   Variant(const Variant& other);
@@ -76,7 +76,8 @@ class Variant {
   bool IsNothing() const noexcept { return type_ == VarType::Object && !object_; }
   bool IsArray() const noexcept { return type_ == VarType::Array; }
   bool IsMissing() const noexcept { return type_ == VarType::Error && i32_ == kParamNotFound; }
-  bool IsNumeric() const noexcept;  // Integer, Long, Single, Double, Currency, Byte, Boolean? no: numbers only
+  // A number subtype: Integer, Long, Single, Double, Currency or Byte.
+  bool IsNumeric() const noexcept;
 
   // Raw access; the caller checks Type() first.
   int16_t RawInteger() const noexcept { return i16_; }
