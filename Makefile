@@ -1,0 +1,51 @@
+# make run  - installs what is missing, builds, starts the Convert window
+# make test - installs what is missing, builds, runs every test through ctest
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+DEBIAN_PACKAGES = cmake make g++ pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev \
+	qt6-base-dev libpcre2-dev xvfb xauth chromium nodejs npm fonts-dejavu-core
+
+SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps configure build test run bench screenshots clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+	@if [ -f tests/browser/package.json ] && [ ! -d tests/browser/node_modules/playwright-core ]; then \
+	  cd tests/browser && npm ci --no-audit --no-fund --loglevel=error; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+run: build
+	./$(BUILD)/bin/Convert
+
+bench: BUILD_TYPE = Release
+bench: BUILD = build-release
+bench: build
+	for b in $(BUILD)/bench/*_bench; do $$b; done
+
+screenshots: build
+	./docs/take-screenshots.sh $(BUILD)
+
+clean:
+	rm -rf build build-asan build-release
