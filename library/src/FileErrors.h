@@ -1,0 +1,16 @@
+#pragma once
+// The platform's numbered file errors for failed system calls, naming the path in the description.
+#include <cstdint>
+
+#include "automation/Text.h"
+
+namespace vindral::files {
+
+// The file error number for an errno value (70 permission denied, 76 path not found, 61 disk full, ...).
+int32_t FileErrorNumber(int errnoValue);
+// Raises `number` with "<standard description>: <path>".
+[[noreturn]] void RaiseFileError(int32_t number, automation::TextView path);
+// Raises the file error that `errnoValue` stands for.
+[[noreturn]] void RaiseErrno(int errnoValue, automation::TextView path);
+
+}  // namespace vindral::files

@@ -1,0 +1,153 @@
+#include "FileHelpers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "FileErrors.h"
+#include "NamePattern.h"
+#include "automation/CodePage.h"
+#include "automation/Error.h"
+#include "automation/TextCase.h"
+
+namespace vindral::files {
+namespace {
+
+constexpr int32_t kHiddenAttribute = 2;
+constexpr int32_t kFolderAttribute = 16;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class FolderStream {
+ public:
+  explicit FolderStream(DIR* dir) noexcept : dir_(dir) {}
+  FolderStream(const FolderStream&) = delete;
+  FolderStream& operator=(const FolderStream&) = delete;
+  ~FolderStream() {
+    if (dir_) ::closedir(dir_);
+  }
+  DIR* get() const noexcept { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens for reading; a missing file in an existing folder is created empty first.
+int OpenOrCreate(const std::string& native) {
+  int fd = OpenRetrying(native, O_RDONLY);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  const int created = OpenRetrying(native, O_WRONLY | O_CREAT, 0666);
+  if (created < 0) return created;
+  ::close(created);
+  return OpenRetrying(native, O_RDONLY);
+}
+
+bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+// Whether an entry of the listing belongs to the result for `attributes` (symbolic links followed).
+bool IsListed(int dirFd, const char* name, int32_t attributes) {
+  if (IsHiddenName(name) && !(attributes & kHiddenAttribute)) return false;
+  struct stat info;
+  if (::fstatat(dirFd, name, &info, 0) != 0) return false;
+  if (S_ISREG(info.st_mode)) return true;
+  return S_ISDIR(info.st_mode) && (attributes & kFolderAttribute);
+}
+
+bool NameOrder(const Text& a, const Text& b) {
+  const int folded = automation::CompareNoCase(a, b);
+  return folded != 0 ? folded < 0 : a < b;
+}
+
+}  // namespace
+
+Text ValidPath(TextView path) {
+  Text result(path);
+  if (result.empty() || result.back() != u'\\') result += u'\\';
+  return result;
+}
+
+Text GetFileName(TextView text, TextView match) {
+  if (match.empty()) return {};
+  const size_t found = text.rfind(match);
+  if (found == TextView::npos) return Text(text);
+  return Text(text.substr(found + 1));
+}
+
+std::vector<Text> ListFolder(TextView folder, TextView pattern, int32_t attributes) {
+  const NamePattern compiled(pattern);
+  std::vector<Text> names;
+  const std::string native = NativePath(ValidPath(folder));
+  FolderStream stream(::opendir(native.c_str()));
+  if (!stream.get()) {
+    if (errno == ENOENT || errno == ENOTDIR) return names;
+    RaiseErrno(errno, folder);
+  }
+  const int dirFd = ::dirfd(stream.get());
+  while (const dirent* entry = ::readdir(stream.get())) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    if (!IsListed(dirFd, entry->d_name, attributes)) continue;
+    Text text = automation::FromUtf8(name);
+    if (compiled.Matches(text)) names.push_back(std::move(text));
+  }
+  std::sort(names.begin(), names.end(), NameOrder);
+  return names;
+}
+
+std::string ReadBytes(TextView path) {
+  if (path.empty()) RaiseFileError(automation::errors::PathFileAccessError, path);
+  const std::string native = NativePath(path);
+  const FileDescriptor file(OpenOrCreate(native));
+  if (file.get() < 0) RaiseErrno(errno, path);
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0) RaiseErrno(errno, path);
+  if (S_ISDIR(info.st_mode)) RaiseFileError(automation::errors::PathFileAccessError, path);
+  if (info.st_size > INT32_MAX) automation::Raise(automation::errors::OutOfMemory);
+  std::string bytes(static_cast<size_t>(info.st_size), '\0');
+  // One read normally fills the buffer; the loop only covers interrupted or partial reads.
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) RaiseErrno(errno, path);
+    if (count == 0) break;  // the file shrank since it was measured
+    filled += static_cast<size_t>(count);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+Text ReadFile(TextView path) { return automation::DecodeAnsi(ReadBytes(path)); }
+
+std::string NativePath(TextView path) {
+  Text forward(path);
+  std::replace(forward.begin(), forward.end(), u'\\', u'/');
+  return automation::ToUtf8(forward);
+}
+
+}  // namespace vindral::files
