@@ -1,0 +1,64 @@
+// Renders the "HTML Document.vbs" output of each fixture in headless Chromium and checks that a
+// reader sees the source as written: the page text equals the source line for line (no-break
+// spaces read as spaces, tabs as the four spaces that replace them, trailing spaces aside), and
+// keyword and comment elements carry the script's colours.
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const [binDir, fixturesDir] = process.argv.slice(2);
+const KEYWORD = 'rgb(0, 0, 128)';
+const COMMENT = 'rgb(0, 128, 0)';
+
+function sourceText(file) {
+  const bytes = fs.readFileSync(file);
+  if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) return new TextDecoder('utf-8').decode(bytes.subarray(3));
+  return new TextDecoder('windows-1252').decode(bytes);
+}
+
+const visibleLines = (text) => text.split(/\r\n|\n/).map((l) => l.replace(/\u00a0/g, ' ').trimEnd());
+
+const launchArgs = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || 'chromium', args: launchArgs });
+const outDir = fs.mkdtempSync(path.join(os.tmpdir(), 'codetint-browser-'));
+let failures = 0;
+const fail = (msg) => { failures++; console.error('FAIL ' + msg); };
+
+try {
+  const page = await browser.newPage();
+  for (const name of fs.readdirSync(fixturesDir).sort()) {
+    const input = path.join(fixturesDir, name);
+    const output = path.join(outDir, name + '.htm');
+    execFileSync(path.join(binDir, 'codetint'), ['-s', 'HTML Document.vbs', '-o', output, input], { stdio: 'inherit' });
+    await page.goto('file://' + output);
+
+    const expected = visibleLines(sourceText(input).replace(/\t/g, '    '));
+    if (expected.at(-1) === '') expected.pop();  // the line end after the last line
+    const actual = visibleLines(await page.evaluate(() => document.body.innerText));
+    while (actual.length > expected.length && actual.at(-1) === '') actual.pop();
+    if (actual.length !== expected.length) fail(`${name}: ${actual.length} lines shown, source has ${expected.length}`);
+    for (let i = 0; i < Math.min(actual.length, expected.length); i++) {
+      if (actual[i] !== expected[i]) {
+        fail(`${name} line ${i + 1}:\n  shown:  ${JSON.stringify(actual[i])}\n  source: ${JSON.stringify(expected[i])}`);
+        break;
+      }
+    }
+
+    const spans = await page.evaluate(() => [...document.querySelectorAll('span')].map((s) => ({
+      text: s.textContent.replace(/\u00a0/g, ' ').trim(), color: getComputedStyle(s).color })));
+    const keywords = spans.filter((s) => s.color === KEYWORD).map((s) => s.text.replace(/[,(.]$/, '').toLowerCase());
+    const comments = spans.filter((s) => s.color === COMMENT);
+    for (const word of ['option', 'explicit', 'end']) if (!keywords.includes(word)) fail(`${name}: "${word}" is not shown as a keyword`);
+    if (!comments.length || !comments.every((c) => c.text.includes("'") || c.text.includes('REM')))
+      fail(`${name}: comments are missing or not coloured`);
+    if (spans.some((s) => s.color !== KEYWORD && s.color !== COMMENT)) fail(`${name}: a span without the script's colours`);
+    if (!failures) console.log(`ok ${name}: ${expected.length} lines, ${keywords.length} keywords, ${comments.length} comments`);
+  }
+} finally {
+  await browser.close();
+  fs.rmSync(outDir, { recursive: true, force: true });
+}
+process.exit(failures ? 1 : 0);
