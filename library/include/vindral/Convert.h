@@ -1,0 +1,99 @@
+#pragma once
+// The conversion object: the buffers and markup of one conversion, the keyword table, and the
+// conversion itself. Reachable through this C++ interface (members in interface order) and by
+// name through dispatch, as scripts call it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "automation/Collection.h"
+#include "automation/DispatchTable.h"
+#include "automation/Font.h"
+#include "automation/Text.h"
+#include "automation/Variant.h"
+#include "vindral/StringBuilder.h"
+
+namespace vindral {
+
+class KeyWordTable;
+
+class Convert : public automation::Dispatchable<Convert> {
+ public:
+  static constexpr const char16_t* kTypeName = u"Convert";
+  static const automation::DispatchTable<Convert>& Table();
+
+  // A bare object: CodeBegin empty, no keywords, TabReplacement four no-break spaces. Running the
+  // keywords script is CreateConvert's job (Library.h).
+  Convert();
+  ~Convert() override;
+
+  // Data members, in interface order.
+  const automation::Ref<StringBuilder>& StringInput() const noexcept { return stringInput_; }
+  void SetStringInput(automation::Ref<StringBuilder> builder) noexcept { stringInput_ = std::move(builder); }
+  const automation::Ref<StringBuilder>& StringOutput() const noexcept { return stringOutput_; }
+  void SetStringOutput(automation::Ref<StringBuilder> builder) noexcept { stringOutput_ = std::move(builder); }
+  const Text& CodeBlue() const noexcept { return codeBlue_; }
+  void SetCodeBlue(Text text) noexcept { codeBlue_ = std::move(text); }
+  const Text& CodeGreen() const noexcept { return codeGreen_; }
+  void SetCodeGreen(Text text) noexcept { codeGreen_ = std::move(text); }
+  const Text& CodeLine() const noexcept { return codeLine_; }
+  void SetCodeLine(Text text) noexcept { codeLine_ = std::move(text); }
+  const Text& CodeEndTag() const noexcept { return codeEndTag_; }
+  void SetCodeEndTag(Text text) noexcept { codeEndTag_ = std::move(text); }
+  const Text& CodeEndDoc() const noexcept { return codeEndDoc_; }
+  void SetCodeEndDoc(Text text) noexcept { codeEndDoc_ = std::move(text); }
+  const Text& LineBreak() const noexcept { return lineBreak_; }
+  void SetLineBreak(Text text) noexcept { lineBreak_ = std::move(text); }
+  const automation::Ref<StringBuilder>& CodeBegin() const noexcept { return codeBegin_; }
+  void SetCodeBegin(automation::Ref<StringBuilder> builder) noexcept { codeBegin_ = std::move(builder); }
+  const Text& FileName() const noexcept { return fileName_; }
+  void SetFileName(Text text) noexcept { fileName_ = std::move(text); }
+  bool MakeDocument() const noexcept { return makeDocument_; }
+  void SetMakeDocument(bool value) noexcept { makeDocument_ = value; }
+  const Text& TabReplacement() const noexcept { return tabReplacement_; }
+  void SetTabReplacement(Text text) noexcept { tabReplacement_ = std::move(text); }
+  bool Seperator() const noexcept { return seperator_; }
+  void SetSeperator(bool value) noexcept { seperator_ = value; }
+  // Created on first read, so never null.
+  const automation::Ref<automation::Font>& Font();
+  void SetFont(automation::Ref<automation::Font> font) noexcept { font_ = std::move(font); }
+
+  // Methods, in interface order.
+  automation::Ref<automation::Collection> GetFolderList(TextView path, TextView extension, int32_t attributes = 0);
+  Text ReadFile(TextView file);
+  void LoadFile(TextView file);
+  // Published as "Convert" (C++ reserves the class name). Always 0; the document is in StringOutput.
+  int32_t ConvertCode();
+  void AddKeyWord(Text code, std::vector<automation::Variant> only = {});
+  Text GetFileName(const automation::Variant& text, TextView match = u"\\");
+  Text ValidPath(TextView path);
+  // Script host members (ScriptHost.cpp).
+  void RunScript(TextView code);
+  void InitializeCode(TextView fileName);
+  automation::Ref<automation::Object> VBClipboard();
+
+  // Internal operations, not part of _Convert.
+  const KeyWordTable& KeyWords() const noexcept { return *keyWords_; }
+  void EscapeText(TextView text, StringBuilder& out) const;
+  Text ColorizeLines(TextView text) const;
+  static std::vector<Text> SplitWords(TextView line);
+
+ private:
+  automation::Ref<StringBuilder> stringInput_;
+  automation::Ref<StringBuilder> stringOutput_;
+  Text codeBlue_;
+  Text codeGreen_;
+  Text codeLine_;
+  Text codeEndTag_;
+  Text codeEndDoc_;
+  Text lineBreak_;
+  automation::Ref<StringBuilder> codeBegin_;
+  Text fileName_;
+  bool makeDocument_ = false;
+  Text tabReplacement_;
+  bool seperator_ = false;
+  automation::Ref<automation::Font> font_;
+  std::unique_ptr<KeyWordTable> keyWords_;
+};
+
+}  // namespace vindral

@@ -1,0 +1,30 @@
+#pragma once
+// Where the colorizer writes the code: a builder, with an optional text put in front of every CR LF
+// of what is written (pairs that straddle two writes included). The inserted text is not searched.
+#include "automation/Text.h"
+
+namespace vindral {
+
+class StringBuilder;
+
+class CodeWriter {
+ public:
+  CodeWriter(StringBuilder& out, automation::TextView lineBreak) noexcept : out_(out), lineBreak_(lineBreak) {}
+  CodeWriter(const CodeWriter&) = delete;
+  CodeWriter& operator=(const CodeWriter&) = delete;
+
+  void Write(automation::TextView text);
+  // Writes a CR LF known to be one (the join between two lines).
+  void WriteLineEnd();
+  // Writes a CR held back from the last write; call once after the last write.
+  void Finish();
+
+ private:
+  void WriteScanned(automation::TextView text);
+
+  StringBuilder& out_;
+  automation::TextView lineBreak_;
+  bool pendingCr_ = false;  // the last written character is a CR that is not yet in the builder
+};
+
+}  // namespace vindral

@@ -1,0 +1,98 @@
+#pragma once
+// The conversion object's keyword table: entries in registration order, and the lookup that the
+// line colorizer runs for every word outside a comment. The lookup goes through an index from
+// keyword text to entries but answers exactly as a scan of the table in order would.
+#include <cstdint>
+#include <vector>
+
+#include "automation/Text.h"
+#include "automation/Variant.h"
+
+namespace vindral {
+
+using automation::Text;
+using automation::TextView;
+using automation::Variant;
+
+struct KeyWordEntry {
+  Text KeyWord;  // lower-cased
+  Variant Only;  // Empty, or the array of the extra arguments given with the keyword
+};
+
+// Procedure keywords a lookup met, as bits.
+enum ProcedureFlag : uint8_t {
+  kProcFunction = 1,
+  kProcSub = 2,
+  kProcProperty = 4,
+  kProcExit = 8,
+  kProcEnd = 16,
+};
+// The procedure flag of a lower-cased keyword, 0 for any other text.
+uint8_t ProcedureFlagOf(TextView keyWord) noexcept;
+
+// Characters that close a word, and the subset that may follow a keyword's text.
+inline bool IsWordEnd(char16_t c) noexcept {
+  return c < 33 || c >= 32768 || c == 160 || c == 46 || c == 40 || c == 41;
+}
+inline bool IsFollow(char16_t c) noexcept { return c < 33 || c >= 32768 || c == 46 || c == 40 || c == 41; }
+
+class KeyWordTable {
+ public:
+  struct Match {
+    int32_t entry = -1;        // index of the answering entry, -1 for none
+    uint8_t procedureFlags = 0;  // flags of the entries examined that passed the text test
+  };
+
+  KeyWordTable();
+  ~KeyWordTable();
+
+  // Appends an entry: `code` lower-cased, `only` kept whole (Empty when no value was given).
+  void Add(Text code, std::vector<Variant> only);
+
+  int32_t Count() const noexcept { return static_cast<int32_t>(entries_.size()); }
+  const KeyWordEntry& Entry(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
+
+  // The first entry, in table order, whose keyword matches `word` (as split, case unchanged) and
+  // whose context list admits it, given the word's index in its line and the previous word.
+  // Error 9 on a table that never had an entry; 13 when a context element that has no text form
+  // is reached.
+  Match Find(TextView word, int32_t index, TextView previous) const;
+
+ private:
+  // A context element as the lookup compares it: lower-cased text, or the error it raises.
+  struct ContextElement {
+    Text lowered;
+    int32_t error = 0;
+  };
+  struct EntryInfo {
+    std::vector<ContextElement> context;  // empty when Only is empty
+    uint8_t procedureFlag = 0;
+  };
+  // All entries of one keyword text, in table order.
+  struct Bucket {
+    Text keyWord;
+    uint64_t hash = 0;
+    std::vector<int32_t> entries;
+  };
+
+  static uint64_t HashStep(uint64_t hash, char16_t c) noexcept;
+  const Bucket* FindBucket(const char16_t* text, size_t length, uint64_t hash) const noexcept;
+  // Files `entry` under `keyWord`; changes nothing when it fails.
+  void IndexEntry(const Text& keyWord, int32_t entry);
+  void Rehash(size_t slotCount);
+  bool ContextPasses(const EntryInfo& info, int32_t index, TextView previous, bool& previousReady) const;
+  TextView LookupForm(TextView word) const;
+
+  std::vector<KeyWordEntry> entries_;
+  std::vector<EntryInfo> infos_;
+  std::vector<Bucket> buckets_;
+  std::vector<int32_t> slots_;  // open addressing over buckets_, -1 for a free slot
+
+  // Scratch space reused by every lookup (the table is used from one thread).
+  mutable Text form_;
+  mutable Text previousForm_;
+  mutable std::vector<const Bucket*> candidates_;
+  mutable std::vector<size_t> cursors_;
+};
+
+}  // namespace vindral

@@ -1,0 +1,108 @@
+#include "LineColorizer.h"
+
+#include "CodeWriter.h"
+#include "KeyWordTable.h"
+
+namespace vindral {
+
+using automation::Text;
+using automation::TextView;
+
+namespace {
+
+constexpr char16_t kCr = 13;
+constexpr char16_t kLf = 10;
+
+// Calls `onWord(begin, end, hasMarker)` for every word of a non-empty line.
+template <class OnWord>
+void ForEachWord(TextView line, OnWord&& onWord) {
+  const char16_t* const p = line.data();
+  const size_t length = line.size();
+  size_t begin = 0;
+  bool marker = false;
+  for (size_t i = 0; i < length; ++i) {
+    const char16_t c = p[i];
+    // "REM" cannot straddle words: R and E are no word ends.
+    if (c == u'\'' || (c == u'R' && i + 2 < length && p[i + 1] == u'E' && p[i + 2] == u'M')) marker = true;
+    if (IsWordEnd(c) || i + 1 == length) {
+      onWord(begin, i + 1, marker);
+      begin = i + 1;
+      marker = false;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Text> SplitWords(TextView line) {
+  std::vector<Text> words;
+  ForEachWord(line, [&](size_t begin, size_t end, bool) { words.emplace_back(line.substr(begin, end - begin)); });
+  return words;
+}
+
+void LineColorizer::Colorize(TextView text, CodeWriter& out) {
+  if (text.empty()) return;
+  size_t lineStart = 0;
+  for (size_t at = text.find(kCr); at != TextView::npos; at = text.find(kCr, at + 1)) {
+    if (at + 1 < text.size() && text[at + 1] == kLf) {
+      ColorizeLine(text.substr(lineStart, at - lineStart), out);
+      out.WriteLineEnd();
+      lineStart = at + 2;
+      ++at;
+    }
+  }
+  ColorizeLine(text.substr(lineStart), out);
+}
+
+uint8_t LineColorizer::ClassifyWords(TextView line, bool& inComment) {
+  words_.clear();
+  uint8_t flags = 0;
+  ForEachWord(line, [&](size_t begin, size_t end, bool marker) {
+    WordKind kind = WordKind::Plain;
+    if (marker) {
+      inComment = true;
+      kind = WordKind::Comment;
+    } else if (!inComment) {
+      const int32_t index = static_cast<int32_t>(words_.size());
+      const TextView previous =
+          index == 0 ? TextView() : line.substr(words_.back().begin, words_.back().end - words_.back().begin);
+      const KeyWordTable::Match match = keyWords_.Find(line.substr(begin, end - begin), index, previous);
+      flags |= match.procedureFlags;
+      if (match.entry >= 0) kind = WordKind::KeyWord;
+    }
+    words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), kind});
+  });
+  return flags;
+}
+
+bool LineColorizer::WantsSeparator(uint8_t flags) const noexcept {
+  return markup_.separator && (flags & (kProcFunction | kProcSub | kProcProperty)) &&
+         !(flags & (kProcExit | kProcEnd));
+}
+
+void LineColorizer::ColorizeLine(TextView line, CodeWriter& out) {
+  if (line.empty()) return;
+  bool inComment = false;
+  const uint8_t flags = ClassifyWords(line, inComment);
+  if (WantsSeparator(flags)) out.Write(markup_.codeLine);
+
+  // Plain words are written in runs, as they stand in the line.
+  size_t runStart = 0;
+  for (const Word& word : words_) {
+    if (word.kind == WordKind::Plain) continue;
+    out.Write(line.substr(runStart, word.begin - runStart));
+    if (word.kind == WordKind::KeyWord) {
+      out.Write(markup_.codeBlue);
+      out.Write(line.substr(word.begin, word.end - word.begin));
+      out.Write(markup_.codeEndTag);
+      runStart = word.end;
+    } else {
+      out.Write(markup_.codeGreen);
+      runStart = word.begin;
+    }
+  }
+  out.Write(line.substr(runStart));
+  if (inComment) out.Write(markup_.codeEndTag);
+}
+
+}  // namespace vindral

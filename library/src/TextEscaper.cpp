@@ -1,0 +1,93 @@
+#include "TextEscaper.h"
+
+#include <array>
+
+#include "vindral/StringBuilder.h"
+
+namespace vindral {
+
+using automation::TextView;
+
+namespace {
+
+enum class Rewrite : uint8_t { None, Always, Space };
+
+constexpr std::array<Rewrite, 128> MakeAsciiRules() {
+  std::array<Rewrite, 128> rules{};
+  rules[9] = Rewrite::Always;
+  rules[38] = Rewrite::Always;
+  rules[60] = Rewrite::Always;
+  rules[62] = Rewrite::Always;
+  rules[32] = Rewrite::Space;
+  return rules;
+}
+constexpr std::array<Rewrite, 128> kAsciiRules = MakeAsciiRules();
+
+constexpr size_t kNoBreakBlock = 64;
+constexpr std::array<char16_t, kNoBreakBlock> MakeNoBreakSpaces() {
+  std::array<char16_t, kNoBreakBlock> spaces{};
+  for (char16_t& c : spaces) c = 160;
+  return spaces;
+}
+constexpr std::array<char16_t, kNoBreakBlock> kNoBreakSpaces = MakeNoBreakSpaces();
+
+// "&#", the decimal code, ";".
+void AppendCharacterReference(char16_t code, StringBuilder& out) {
+  char16_t buffer[8];
+  size_t at = sizeof(buffer) / sizeof(buffer[0]);
+  buffer[--at] = u';';
+  unsigned value = code;
+  do {
+    buffer[--at] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value);
+  buffer[--at] = u'#';
+  buffer[--at] = u'&';
+  out.Append(TextView(buffer + at, sizeof(buffer) / sizeof(buffer[0]) - at));
+}
+
+void AppendNoBreakSpaces(size_t count, StringBuilder& out) {
+  while (count) {
+    const size_t piece = count < kNoBreakBlock ? count : kNoBreakBlock;
+    out.Append(TextView(kNoBreakSpaces.data(), piece));
+    count -= piece;
+  }
+}
+
+bool SpaceIsRewritten(const char16_t* text, size_t i) noexcept {
+  return i == 0 || text[i - 1] == 32 || text[i - 1] == 10;
+}
+
+}  // namespace
+
+void EscapeText(TextView text, TextView tabReplacement, StringBuilder& out) {
+  const char16_t* const p = text.data();
+  const size_t length = text.size();
+  if (length == 0) return;
+  size_t runStart = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const char16_t c = p[i];
+    if (c < 128) {
+      const Rewrite rule = kAsciiRules[c];
+      if (rule == Rewrite::None || (rule == Rewrite::Space && !SpaceIsRewritten(p, i))) continue;
+    } else if (c >= 32768) {
+      continue;
+    }
+    out.Append(TextView(p + runStart, i - runStart));
+    if (c == 32) {
+      // Every further space of the run follows a space: one block of no-break spaces.
+      size_t end = i + 1;
+      while (end < length && p[end] == 32) ++end;
+      AppendNoBreakSpaces(end - i, out);
+      i = end - 1;
+    } else if (c == 9) {
+      out.Append(tabReplacement);
+    } else {
+      AppendCharacterReference(c, out);
+    }
+    runStart = i + 1;
+  }
+  out.Append(TextView(p + runStart, length - runStart));
+}
+
+}  // namespace vindral
