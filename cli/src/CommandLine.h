@@ -1,0 +1,34 @@
+#pragma once
+// The options of one codetint run, read from its arguments.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace codetint {
+
+struct Options {
+  std::vector<std::string> inputs;  // paths as given; "-" is standard input
+  std::string script = "HTML.vbs";
+  std::optional<std::string> output;     // a file, or "-" for standard output
+  std::optional<std::string> outputDir;  // one output per input, named after it
+  std::string tab = "\u00A0\u00A0\u00A0\u00A0";
+  std::string font;
+  std::optional<bool> separator;  // set after the script ran, when given
+  std::string encoding;           // empty: the ANSI code page
+  bool listScripts = false;
+  bool help = false;
+  bool version = false;
+};
+
+// A command line that cannot be run as given; exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+Options ParseCommandLine(const std::vector<std::string>& arguments);
+
+extern const char* const kUsage;
+
+}  // namespace codetint

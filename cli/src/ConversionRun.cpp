@@ -1,0 +1,164 @@
+#include "ConversionRun.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <iostream>
+
+#include "automation/CodePage.h"
+#include "automation/TextCase.h"
+#include "vindral/InputText.h"
+#include "vindral/Library.h"
+#include "vindral/OutputFile.h"
+
+namespace codetint {
+
+using automation::Error;
+using automation::FromUtf8;
+using automation::Text;
+using automation::TextView;
+using automation::ToUtf8;
+
+namespace {
+
+constexpr std::string_view kStandardStream = "-";
+constexpr std::array<TextView, 5> kSourceExtensions = {u"frm", u"bas", u"cls", u"ctl", u"vb"};
+
+bool HasSourceExtension(vindral::Convert& convert, const std::string& path) {
+  const Text extension = convert.GetFileName(automation::Variant(FromUtf8(path)), u".");
+  for (TextView accepted : kSourceExtensions) {
+    if (extension == accepted) return true;
+  }
+  return false;
+}
+
+std::string ReadStandardInput() {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) automation::Raise(automation::errors::DeviceIOError, u"Cannot read standard input");
+    if (count == 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(count));
+  }
+}
+
+// The file-name part of a path, after its last "/" or "\".
+std::string BaseName(const std::string& path) {
+  const size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
+
+ConversionRun::ConversionRun(const Options& options) : options_(options) {
+  for (const std::string& input : options_.inputs) {
+    if (input != kStandardStream) fileInputs_.push_back(FromUtf8(input));
+  }
+}
+
+int ConversionRun::Run() {
+  try {
+    convert_ = vindral::CreateConvert();
+  } catch (const Error& error) {
+    ReportError("cannot start the conversion library", error);
+    return 1;
+  }
+  int status = 0;
+  for (const std::string& input : options_.inputs) {
+    try {
+      ConvertInput(input);
+    } catch (const Error& error) {
+      ReportError(input, error);
+      status = 1;
+    } catch (const std::exception& error) {
+      ReportMessage(input, error.what());
+      status = 1;
+    }
+  }
+  return status;
+}
+
+void ConversionRun::ConvertInput(const std::string& input) {
+  vindral::Convert& convert = *convert_;
+  const bool isFile = input != kStandardStream;
+  if (isFile && !HasSourceExtension(convert, input)) {
+    throw std::runtime_error("Not a valid file extension");
+  }
+  auto builder = automation::MakeRef<vindral::StringBuilder>();
+  convert.SetStringInput(builder);
+  builder->Append(ReadInput(input));
+  convert.SetFileName(isFile ? FromUtf8(input) : Text(u"Input"));
+  convert.Font()->SetName(FromUtf8(options_.font));
+  convert.SetTabReplacement(FromUtf8(options_.tab));
+  convert.InitializeCode(FromUtf8(options_.script));
+  if (options_.separator) convert.SetSeperator(*options_.separator);
+  convert.ConvertCode();
+  if (!convert.StringOutput()) automation::Raise(automation::errors::ObjectVariableNotSet);
+  Deliver(input, convert.StringOutput()->View());
+}
+
+Text ConversionRun::ReadInput(const std::string& input) const {
+  if (input == kStandardStream) return vindral::InputTextFromBytes(ReadStandardInput(), options_.encoding);
+  return vindral::ReadInputFile(FromUtf8(input), options_.encoding, vindral::MissingInput::Fail);
+}
+
+void ConversionRun::Deliver(const std::string& input, TextView document) {
+  const Text outputPath = OutputPathFor(input);
+  if (outputPath.empty()) {
+    WriteStandardOutput(automation::EncodeAnsi(document));
+    return;
+  }
+  RefuseEarlierOutput(outputPath);
+  vindral::WriteOutputFile(outputPath, document, fileInputs_);
+  writtenOutputs_.push_back(outputPath);
+}
+
+// Empty for standard output.
+Text ConversionRun::OutputPathFor(const std::string& input) const {
+  if (options_.output) return *options_.output == kStandardStream ? Text() : FromUtf8(*options_.output);
+  if (!options_.outputDir) return {};
+  const bool bbcode = automation::FindNoCase(FromUtf8(options_.script), u"BBCode") != Text::npos;
+  const std::string name = input == kStandardStream ? "Input" : BaseName(input);
+  std::string folder = *options_.outputDir;
+  if (!folder.ends_with('/')) folder += '/';
+  return FromUtf8(folder + name + (bbcode ? ".txt" : ".htm"));
+}
+
+// Inputs with the same file name from different folders would share one output in --output-dir.
+void ConversionRun::RefuseEarlierOutput(TextView outputPath) const {
+  for (const Text& earlier : writtenOutputs_) {
+    if (earlier == outputPath || vindral::IsSameFile(earlier, outputPath)) {
+      automation::Raise(automation::errors::FileAlreadyExists,
+                        u"Output already written by an earlier input: " + Text(outputPath));
+    }
+  }
+}
+
+void ReportError(const std::string& file, const Error& error) {
+  std::string message;
+  if (!error.File().empty()) {
+    message += ToUtf8(error.File());
+    if (error.Line() > 0) message += ", line " + std::to_string(error.Line());
+    message += ": ";
+  }
+  message += ToUtf8(error.Description()) + " (error " + std::to_string(error.Number()) + ")";
+  ReportMessage(file, message);
+}
+
+void ReportMessage(const std::string& file, const std::string& message) {
+  std::cerr << "codetint: " << file << ": " << message << std::endl;
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) automation::Raise(automation::errors::DeviceIOError, u"Cannot write standard output");
+    bytes.remove_prefix(static_cast<size_t>(count));
+  }
+}
+
+}  // namespace codetint

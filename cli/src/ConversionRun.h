@@ -1,0 +1,40 @@
+#pragma once
+// One codetint run: every input through the conversion object, as the program's Convert button does.
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "automation/Error.h"
+#include "automation/Ref.h"
+#include "vindral/Convert.h"
+
+namespace codetint {
+
+class ConversionRun {
+ public:
+  explicit ConversionRun(const Options& options);
+  // Converts every input, reporting each failure on standard error; the exit status.
+  int Run();
+
+ private:
+  // Steps 1 to 6 for one input; failures raise.
+  void ConvertInput(const std::string& input);
+  automation::Text ReadInput(const std::string& input) const;
+  void Deliver(const std::string& input, automation::TextView document);
+  automation::Text OutputPathFor(const std::string& input) const;
+  void RefuseEarlierOutput(automation::TextView outputPath) const;
+
+  const Options& options_;
+  automation::Ref<vindral::Convert> convert_;
+  std::vector<automation::Text> fileInputs_;
+  std::vector<automation::Text> writtenOutputs_;
+};
+
+// Writes "codetint: FILE: message (error N)", with the script file and line where the error has them.
+void ReportError(const std::string& file, const automation::Error& error);
+void ReportMessage(const std::string& file, const std::string& message);
+
+// Writes all of `bytes` to standard output; 57 when that fails.
+void WriteStandardOutput(std::string_view bytes);
+
+}  // namespace codetint
