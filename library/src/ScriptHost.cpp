@@ -1,0 +1,82 @@
+// The script host: every script runs in an engine of its own that sees this object as "Convert".
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "Clipboard.h"
+#include "FileHelpers.h"
+#if __has_include("vbscript/ScriptControl.h")
+#include "vbscript/ScriptControl.h"
+#define VINDRAL_HAS_ENGINE 1
+#endif
+#include "vindral/Convert.h"
+#include "vindral/Library.h"
+
+namespace vindral {
+
+using automation::Ref;
+using automation::Text;
+using automation::TextView;
+
+namespace {
+
+// Runs `code` and, on failure, names `file` as the script the error came from.
+template <class Run>
+void WithScriptFile(const Text& file, Run run) {
+  try {
+    run();
+  } catch (automation::Error& e) {
+    if (e.File().empty()) e.SetFile(file);
+    throw;
+  }
+}
+
+}  // namespace
+
+Text LibraryFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) || !info.dli_fname)
+    automation::Raise(automation::errors::FileNotFound, u"The library's own file cannot be found");
+  std::string path = info.dli_fname;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) path = resolved;
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  return files::ValidPath(automation::FromUtf8(folder));
+}
+
+Ref<Convert> CreateConvert() {
+  Ref<Convert> convert(new Convert);
+  const Text path = LibraryFolder() + u"Resources\\Keywords.vbs";
+  const Text code = files::ReadFile(path);
+  WithScriptFile(path, [&] { convert->RunScript(code); });
+  convert->SetTabReplacement(Text(4, u'\u00A0'));
+  return convert;
+}
+
+void Convert::RunScript(TextView code) {
+#ifndef VINDRAL_HAS_ENGINE
+  (void)code;
+  automation::Raise(automation::errors::CantCreateObject);
+#else
+  vbscript::ScriptControl engine;
+  engine.SetLanguage(u"VBScript");
+  engine.AddObject(u"Convert", Ref<automation::Object>(this));
+  SetCodeBegin(Ref<StringBuilder>(new StringBuilder));
+  engine.AddCode(code);
+#endif
+}
+
+void Convert::InitializeCode(TextView fileName) {
+  const Text path = LibraryFolder() + u"Scripts/" + Text(fileName);
+  const Text code = files::ReadFile(path);
+  WithScriptFile(path, [&] { RunScript(code); });
+}
+
+Ref<automation::Object> Convert::VBClipboard() {
+  return Ref<automation::Object>(new Clipboard(CurrentClipboardBackend()));
+}
+
+}  // namespace vindral
