@@ -7,6 +7,7 @@
 
 #include "Clipboard.h"
 #include "FileHelpers.h"
+#include "ScriptHost.h"
 #if __has_include("vbscript/ScriptControl.h")
 #include "vbscript/ScriptControl.h"
 #define VINDRAL_HAS_ENGINE 1
@@ -47,9 +48,11 @@ Text LibraryFolder() {
   return files::ValidPath(automation::FromUtf8(folder));
 }
 
-Ref<Convert> CreateConvert() {
+Ref<Convert> CreateConvert() { return CreateConvertIn(LibraryFolder()); }
+
+Ref<Convert> CreateConvertIn(const Text& folder) {
   Ref<Convert> convert(new Convert);
-  const Text path = LibraryFolder() + u"Resources\\Keywords.vbs";
+  const Text path = folder + u"Resources\\Keywords.vbs";
   const Text code = files::ReadFile(path);
   WithScriptFile(path, [&] { convert->RunScript(code); });
   convert->SetTabReplacement(Text(4, u'\u00A0'));
