@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "codetint_runner.h"
+
+namespace codetint_test {
+namespace {
+
+const fs::path kShippedBin = CODETINT_BIN_DIR;
+
+// Keywords and a conversion script of the tests' own, so the expected documents do not depend on
+// the markup of the shipped scripts.
+constexpr const char* kKeywords =
+    "Convert.AddKeyWord \"Dim\"\r\nConvert.AddKeyWord \"As\"\r\nConvert.AddKeyWord \"Integer\"\r\n"
+    "Convert.AddKeyWord \"Sub\"\r\nConvert.AddKeyWord \"End\"\r\n";
+constexpr const char* kTestScript =
+    "Convert.CodeBegin.Append \"[BEGIN \" & Convert.FileName & \"|\" & Convert.Font.Name & \"]\"\r\n"
+    "Convert.CodeEndDoc = \"[END]\"\r\nConvert.LineBreak = \"[BR]\"\r\nConvert.CodeBlue = \"[K]\"\r\n"
+    "Convert.CodeEndTag = \"[/]\"\r\nConvert.CodeGreen = \"[C]\"\r\nConvert.CodeLine = \"[L]\"\r\n"
+    "Convert.Seperator = False\r\n";
+constexpr const char* kBrokenScript = "Convert.CodeBlue = \"[K]\"\r\nConvert.NoSuchMember = 1\r\n";
+
+// The spec-free sample: two lines joined by a lone LF, which the input step turns into CR LF.
+constexpr const char* kSample = "Dim a As Integer\na = b<c ' test";
+constexpr const char* kSampleCode = "[K]Dim [/]a [K]As [/][K]Integer[/][BR]\r\na = b&#60;c [C]' test[/][END]";
+
+// A private copy of the program folder with the test scripts, and a working folder beside it.
+class CodetintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "codetint-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
+                               fs::perms::group_read | fs::perms::group_exec);
+    bin_ = root_ / "bin";
+    work_ = root_ / "work";
+    fs::create_directories(bin_ / "Scripts");
+    fs::create_directories(bin_ / "Resources");
+    fs::create_directories(work_);
+    for (const auto& entry : fs::directory_iterator(kShippedBin)) {
+      const std::string name = entry.path().filename().string();
+      if (name == "codetint" || name.find(".so") != std::string::npos) fs::copy(entry.path(), bin_ / name);
+    }
+    WriteAll(bin_ / "Resources" / "Keywords.vbs", kKeywords);
+    WriteAll(bin_ / "Scripts" / "Test.vbs", kTestScript);
+    WriteAll(bin_ / "Scripts" / "BBCode Test.vbs", kTestScript);
+    WriteAll(bin_ / "Scripts" / "broken.vbs", kBrokenScript);
+    WriteAll(bin_ / "Scripts" / "notes.txt", "not a script");
+    WriteAll(work_ / "Module1.bas", kSample);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(work_ / "locked", fs::perms::owner_all, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  Result Run(std::vector<std::string> arguments, const std::string& input = {},
+             const std::function<void()>& beforeExec = {}) const {
+    return RunProgram(bin_ / "codetint", arguments, work_, input, beforeExec);
+  }
+  // With the test script unless the arguments choose one.
+  Result Convert(std::vector<std::string> arguments, const std::string& input = {}) const {
+    arguments.insert(arguments.begin(), {"-s", "Test.vbs"});
+    return Run(arguments, input);
+  }
+
+  fs::path root_;
+  fs::path bin_;
+  fs::path work_;
+};
+
+TEST_F(CodetintTest, ConvertsFileToStandardOutputAsTheProgramDoes) {
+  const Result result = Convert({"Module1.bas"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, std::string("[BEGIN Module1.bas|]") + kSampleCode);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(CodetintTest, OptionsReachTheConversion) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string source;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, "\tx", "[BEGIN Input|]\xA0\xA0\xA0\xA0x[END]"},  // default tab: four no-break spaces, in 1252
+      {{"-t", "--"}, "\tx", "[BEGIN Input|]--x[END]"},
+      {{"--tab="}, "\tx", "[BEGIN Input|]x[END]"},
+      {{"--font", "Courier New"}, "x", "[BEGIN Input|Courier New]x[END]"},
+      {{"--separator"}, "Sub A\n", "[BEGIN Input|][L][K]Sub [/]A[BR]\r\n[END]"},
+      {{"--no-separator"}, "Sub A\n", "[BEGIN Input|][K]Sub [/]A[BR]\r\n[END]"},
+      {{}, "' caf\xE9", "[BEGIN Input|][C]' caf&#233;[/][END]"},
+      {{}, "\xEF\xBB\xBF' caf\xC3\xA9\r\n", "[BEGIN Input|][C]' caf&#233;[/][BR]\r\n[END]"},
+      {{"-e", "windows-1251"}, "' \xC6", "[BEGIN Input|][C]' &#1046;[/][END]"},
+      {{"--encoding=UTF-8"}, "' \xC3\xA9", "[BEGIN Input|][C]' &#233;[/][END]"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("-");
+    const Result result = Convert(arguments, c.source);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.expected) << (c.options.empty() ? c.source : c.options[0]);
+  }
+}
+
+TEST_F(CodetintTest, OutputFileHoldsExactlyTheBytesOfStandardOutput) {
+  WriteAll(work_ / "out.htm", std::string(5000, 'o'));
+  const Result toFile = Convert({"-o", "out.htm", "Module1.bas"});
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(ReadAll(work_ / "out.htm"), Convert({"Module1.bas"}).out);
+}
+
+TEST_F(CodetintTest, OutputFolderGetsOneFileNamedAfterEachInput) {
+  fs::create_directories(work_ / "src");
+  fs::create_directories(work_ / "out");
+  WriteAll(work_ / "src" / "Form1.frm", "x");
+  const Result html = Convert({"-d", "out", "Module1.bas", "src/Form1.frm"});
+  EXPECT_EQ(html.status, 0) << html.err;
+  EXPECT_EQ(ReadAll(work_ / "out" / "Module1.bas.htm"), std::string("[BEGIN Module1.bas|]") + kSampleCode);
+  EXPECT_EQ(ReadAll(work_ / "out" / "Form1.frm.htm"), "[BEGIN src/Form1.frm|]x[END]");
+
+  const Result bbcode = Run({"-s", "BBCode Test.vbs", "--output-dir=out", "Module1.bas"});
+  EXPECT_EQ(bbcode.status, 0) << bbcode.err;
+  EXPECT_TRUE(fs::exists(work_ / "out" / "Module1.bas.txt"));
+}
+
+TEST_F(CodetintTest, RefusesExtensionsOtherThanVisualBasicSources) {
+  for (const std::string name : {"Form1.FRM", "Module1", "src.old/Module1", "Module1.bas.bak", ""}) {
+    const Result result = Convert({name});
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_EQ(result.err, "codetint: " + name + ": Not a valid file extension\n");
+    EXPECT_EQ(result.out, "");
+  }
+  for (const std::string name : {"a.frm", "a.cls", "a.ctl", "a.vb"}) {
+    WriteAll(work_ / name, "x");
+    EXPECT_EQ(Convert({name}).status, 0) << name;
+  }
+}
+
+TEST_F(CodetintTest, FailedInputIsReportedAndTheOthersStillConvert) {
+  fs::create_directories(work_ / "out");
+  const Result result = Convert({"-d", "out", "Missing.bas", "Module1.bas"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "codetint: Missing.bas: File not found: Missing.bas (error 53)\n");
+  EXPECT_FALSE(fs::exists(work_ / "Missing.bas"));
+  EXPECT_TRUE(fs::exists(work_ / "out" / "Module1.bas.htm"));
+}
+
+TEST_F(CodetintTest, ScriptErrorNamesScriptFileAndLine) {
+  const Result result = Run({"-s", "broken.vbs", "Module1.bas"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("codetint: Module1.bas: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("broken.vbs, line 2: "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("(error 438)"), std::string::npos) << result.err;
+}
+
+TEST_F(CodetintTest, BadUsageExitsWithStatus2BeforeTouchingAnything) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bogus", "Module1.bas"},
+      {"-x", "Module1.bas"},
+      {"--separator=yes", "Module1.bas"},
+      {"Module1.bas", "-s"},
+      {"-o", "a.htm", "Module1.bas", "Module1.bas"},
+      {"-o", "a.htm", "-d", "out", "Module1.bas"},
+      {"-e", "no-such-code-page", "Module1.bas"},
+      {"-s", "Missing.vbs", "Module1.bas"},
+      {"-", "-"},
+  };
+  for (const auto& arguments : cases) {
+    const Result result = Run(arguments);
+    const std::string shown = arguments.empty() ? "(none)" : arguments[0];
+    EXPECT_EQ(result.status, 2) << shown;
+    EXPECT_EQ(result.err.rfind("codetint: ", 0), 0u) << shown;
+    EXPECT_EQ(result.out, "") << shown;
+  }
+  EXPECT_FALSE(fs::exists(bin_ / "Scripts" / "Missing.vbs"));
+  EXPECT_FALSE(fs::exists(work_ / "a.htm"));
+}
+
+TEST_F(CodetintTest, InformationOptions) {
+  const Result list = Run({"--list-scripts"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "BBCode Test.vbs\nbroken.vbs\nTest.vbs\n");
+  const Result help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: codetint [options] FILE...\n", 0), 0u);
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("codetint ", 0), 0u);
+}
+
+TEST_F(CodetintTest, NeverOverwritesAnInput) {
+  fs::create_directories(work_ / "a");
+  fs::create_directories(work_ / "b");
+  WriteAll(work_ / "a" / "M.bas", "a");
+  WriteAll(work_ / "b" / "M.bas", "b");
+  const Result same = Convert({"-o", "./Module1.bas", "Module1.bas"});
+  EXPECT_EQ(same.status, 1);
+  EXPECT_NE(same.err.find("(error 75)"), std::string::npos) << same.err;
+  EXPECT_EQ(ReadAll(work_ / "Module1.bas"), kSample);
+
+  const Result collide = Convert({"-d", ".", "a/M.bas", "b/M.bas"});
+  EXPECT_EQ(collide.status, 1);
+  EXPECT_NE(collide.err.find("codetint: b/M.bas: "), std::string::npos) << collide.err;
+  EXPECT_EQ(ReadAll(work_ / "M.bas.htm"), "[BEGIN a/M.bas|]a[END]");
+}
+
+class AtomicOutputTest : public CodetintTest {
+ protected:
+  void SetUp() override {
+    CodetintTest::SetUp();
+    fs::create_directories(work_ / "locked");
+    WriteAll(work_ / "locked" / "out.htm", kOld);
+  }
+  void ExpectOldFileIntact() const {
+    EXPECT_EQ(ReadAll(work_ / "locked" / "out.htm"), kOld);
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_ / "locked"), {}), 1) << "temporary file left behind";
+  }
+  static constexpr const char* kOld = "the old document, which must survive";
+};
+
+TEST_F(AtomicOutputTest, UnwritableFolderFailsAndKeepsOldFile) {
+  fs::permissions(work_ / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+  // Root ignores folder permissions, so a root test runs the program as an unprivileged user.
+  const Result checked = Run({"-s", "Test.vbs", "-o", "locked/out.htm", "Module1.bas"}, {}, [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(124);
+  });
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.err, "codetint: Module1.bas: Permission denied: locked/out.htm (error 70)\n");
+  fs::permissions(work_ / "locked", fs::perms::owner_all);
+  ExpectOldFileIntact();
+}
+
+TEST_F(AtomicOutputTest, WriteFailingMidwayKeepsOldFile) {
+  WriteAll(work_ / "Big.bas", std::string(200000, 'x'));
+  const Result result = Run({"-s", "Test.vbs", "-o", "locked/out.htm", "Big.bas"}, {}, [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8192, 8192};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "codetint: Big.bas: Disk full: locked/out.htm (error 61)\n");
+  ExpectOldFileIntact();
+}
+
+// The shipped program folder with its own scripts.
+TEST(ShippedScriptsTest, ListsAndRunsTheShippedScripts) {
+  if (!fs::exists(kShippedBin / "Scripts" / "BBCode.vbs")) GTEST_SKIP() << "no shipped scripts";
+  const fs::path work = fs::temp_directory_path();
+  const Result list = RunProgram(kShippedBin / "codetint", {"--list-scripts"}, work);
+  EXPECT_EQ(list.status, 0) << list.err;
+  for (const char* script : {"BBCode.vbs\n", "HTML.vbs\n", "HTML Document.vbs\n"}) {
+    EXPECT_NE(list.out.find(script), std::string::npos) << list.out;
+  }
+  const Result bbcode = RunProgram(kShippedBin / "codetint", {"-s", "BBCode.vbs", "-"}, work, "Dim a ' note\n");
+  EXPECT_EQ(bbcode.status, 0) << bbcode.err;
+  EXPECT_NE(bbcode.out.find("[color="), std::string::npos) << bbcode.out;
+  const Result html = RunProgram(kShippedBin / "codetint", {"-"}, work, "Dim a ' note\n");
+  EXPECT_EQ(html.status, 0) << html.err;
+  EXPECT_NE(html.out.find("<br>"), std::string::npos) << html.out;
+}
+
+}  // namespace
+}  // namespace codetint_test
