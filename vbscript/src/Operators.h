@@ -28,9 +28,13 @@ Variant Imp(const Variant& a, const Variant& b);
 enum class Comparison { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
 // = <> < > <= >= ; Null when either side is Null, else a Boolean.
 Variant Compare(const Variant& a, const Variant& b, Comparison op);
+// The same where an operand is a literal written in the script: against a literal number (or
+// Boolean) a string is converted to that type (13 when it is no number), against a literal string a
+// number is converted to text; two non-literals follow the rule that a number is less than a string.
+Variant Compare(const Variant& a, const Variant& b, Comparison op, bool aLiteral, bool bLiteral);
 
 // -1, 0, 1 by VBScript's comparison rules (binary or text comparison of strings);
-// used by Select Case and the operators. Null operands are the caller's concern.
+// used by Select Case and the operators. Null operands are the caller's concern (94 here).
 int CompareValues(const Variant& a, const Variant& b, bool textCompare = false);
 
 // The truth of a condition (If, While, ...): 13 for text that is no number or Boolean, 94 for Null.
