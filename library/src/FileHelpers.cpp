@@ -59,12 +59,13 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 // Opens for reading; a missing file in an existing folder is created empty first.
 int OpenOrCreate(const std::string& native) {
-  int fd = OpenRetrying(native, O_RDONLY);
+  // Non-blocking, so a pipe without a writer reads as empty instead of hanging.
+  int fd = OpenRetrying(native, O_RDONLY | O_NONBLOCK);
   if (fd >= 0 || errno != ENOENT) return fd;
   const int created = OpenRetrying(native, O_WRONLY | O_CREAT, 0666);
   if (created < 0) return created;
   ::close(created);
-  return OpenRetrying(native, O_RDONLY);
+  return OpenRetrying(native, O_RDONLY | O_NONBLOCK);
 }
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
