@@ -124,7 +124,7 @@ Text DecodeWith(std::string_view bytes, std::string_view codePageName) {
     ucnv_resetToUnicode(converter.get());
     ucnv_toUChars(converter.get(), text.data(), length, bytes.data(), sourceLength, &status);
   }
-  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
+  if (U_FAILURE(status)) {
     Raise(errors::InvalidProcedureCall, u"Cannot decode text as " + FromUtf8(codePageName));
   }
   text.resize(static_cast<size_t>(length));

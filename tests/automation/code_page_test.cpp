@@ -52,6 +52,8 @@ TEST(CodePageTest, DecodesNamedCodePages) {
   EXPECT_EQ(DecodeWith("\xC0\xFF", "windows-1251"), u"\u0410\u044F");
   EXPECT_EQ(DecodeWith("\xC3\xA9\xF0\x9F\x98\x80", "UTF-8"), u"\u00E9\U0001F600");
   EXPECT_EQ(DecodeWith("", "windows-1251"), u"");
+  // Bytes invalid in the code page show up as the replacement character instead of vanishing.
+  EXPECT_EQ(DecodeWith("a\xFF" "b", "UTF-8"), u"a\uFFFDb");
   // Other names of the ANSI code page decode exactly as DecodeAnsi does.
   EXPECT_EQ(DecodeWith(AllBytes(), "windows-1252"), DecodeAnsi(AllBytes()));
   EXPECT_EQ(DecodeWith(AllBytes(), "cp1252"), DecodeAnsi(AllBytes()));
