@@ -402,6 +402,8 @@ Variant Concat(const Variant& a, const Variant& b) {
   Text left, right;
   TextView lv = x.IsString() ? TextView(x.RawText()) : (x.IsNull() ? TextView() : TextView(left = x.ToText()));
   TextView rv = y.IsString() ? TextView(y.RawText()) : (y.IsNull() ? TextView() : TextView(right = y.ToText()));
+  // The same ceiling as the built-ins: doubling a text in a loop ends with 14, not exhausted memory.
+  if (lv.size() + rv.size() > (size_t{1} << 27)) Raise(errors::OutOfStringSpace);
   Text result;
   result.reserve(lv.size() + rv.size());
   result.append(lv).append(rv);
