@@ -1,0 +1,804 @@
+#include "Interpreter.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "ObjectFactory.h"
+#include "Operators.h"
+#include "Parser.h"
+#include "ProcedureRef.h"
+#include "Resolver.h"
+#include "vbscript/ScriptControl.h"
+
+namespace vbscript {
+
+using namespace ast;
+using automation::Arguments;
+using automation::Error;
+using automation::Object;
+using automation::Raise;
+using automation::Ref;
+using automation::SafeArray;
+using automation::Text;
+using automation::Variant;
+namespace errors = automation::errors;
+
+namespace {
+
+constexpr uint32_t kGet = automation::kInvokeMethod | automation::kInvokePropertyGet;
+constexpr uint32_t kPut = automation::kInvokePropertyPut;
+constexpr uint32_t kPutRef = automation::kInvokePropertyPutRef;
+
+// Script recursion stops with error 28 at this depth or when the engine's calls have used this much
+// stack (frames are several times larger under AddressSanitizer).
+constexpr int kMaxCallDepth = 3000;
+constexpr size_t kStackBudget = 3u << 20;
+
+thread_local const char* tStackBase = nullptr;
+thread_local int tEntries = 0;
+
+size_t StackUsed() {
+  auto here = static_cast<const char*>(__builtin_frame_address(0));
+  return tStackBase > here ? static_cast<size_t>(tStackBase - here) : 0;
+}
+
+[[noreturn]] void RaiseNamed(int32_t number, TextView name) {
+  Text text = automation::StandardDescription(number);
+  text += u": '";
+  text += name;
+  text += u"'";
+  throw Error(number, std::move(text));
+}
+
+Variant MakeArray(const std::vector<int32_t>& upperBounds, bool fixed) {
+  std::vector<SafeArray::Bound> bounds;
+  for (int32_t ub : upperBounds) {
+    if (ub < -1) Raise(errors::SubscriptOutOfRange);
+    bounds.push_back({0, ub + 1});
+  }
+  auto array = std::make_shared<SafeArray>(std::move(bounds));
+  array->SetFixed(fixed);
+  return Variant(std::move(array));
+}
+
+}  // namespace
+
+// Arguments of one call: pointers to the caller's variables where they are passed by reference,
+// to temporaries otherwise. Array elements passed by reference keep their array locked.
+struct Interpreter::ArgPack {
+  std::vector<Variant> temps;
+  std::vector<Variant*> pointers;
+  std::vector<std::shared_ptr<SafeArray>> locked;
+
+  ~ArgPack() {
+    for (auto& array : locked) --array->locks;
+  }
+  void Reserve(size_t n) {
+    temps.reserve(n);
+    pointers.reserve(n);
+  }
+  void AddValue(Variant v) {
+    temps.push_back(std::move(v));
+    pointers.push_back(&temps.back());
+  }
+  Arguments Args() const { return Arguments(pointers.data(), pointers.size()); }
+};
+
+class Interpreter::FrameScope {
+ public:
+  FrameScope(Interpreter& in, Frame& frame) : in_(in), saved_(in.frame_) { in.frame_ = &frame; }
+  ~FrameScope() { in_.frame_ = saved_; }
+
+ private:
+  Interpreter& in_;
+  Frame* saved_;
+};
+
+// One call from the host into the engine: starts the clock and the stack measurement.
+class Interpreter::EntryScope {
+ public:
+  explicit EntryScope(Interpreter& in) : in_(in) {
+    if (tEntries++ == 0) tStackBase = static_cast<const char*>(__builtin_frame_address(0));
+    if (in.entries_++ == 0) {
+      in.aborting_ = false;
+      in.deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(in.timeoutMs_ < 0 ? 0 : in.timeoutMs_);
+    }
+  }
+  ~EntryScope() {
+    --in_.entries_;
+    if (--tEntries == 0) tStackBase = nullptr;
+  }
+
+ private:
+  Interpreter& in_;
+};
+
+class Interpreter::CallGuard {
+ public:
+  explicit CallGuard(Interpreter& in) : in_(in) {
+    if (in.callDepth_ >= kMaxCallDepth || StackUsed() > kStackBudget) Raise(errors::OutOfStackSpace);
+    ++in.callDepth_;
+    in.Tick();
+  }
+  ~CallGuard() { --in_.callDepth_; }
+
+ private:
+  Interpreter& in_;
+};
+
+Interpreter::Interpreter() : err_(automation::MakeRef<ErrObject>()), self_(std::make_shared<Interpreter*>(this)) {}
+
+Interpreter::~Interpreter() { *self_ = nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Units
+
+void Interpreter::AddObject(TextView name, Ref<Object> object, bool addMembers) {
+  if (globals_.Find(name) >= 0) Raise(errors::KeyAlreadyAssociated);
+  int32_t index = globals_.Add(name, GlobalKind::HostObject);
+  globals_.At(index).value = Variant(object);
+  if (addMembers && object) globals_.AddMemberSource(std::move(object));
+}
+
+void Interpreter::AddCode(TextView code) {
+  auto unit = ParseProgram(std::make_shared<SourceText>(code));
+  Resolve(*unit, globals_);
+  Unit& u = *unit;
+  units_.push_back(std::move(unit));
+  RunUnit(u);
+}
+
+void Interpreter::ExecuteStatement(TextView code) {
+  auto unit = ParseProgram(std::make_shared<SourceText>(code));
+  Resolve(*unit, globals_);
+  RunUnit(*unit);
+  Keep(std::move(unit));
+}
+
+Variant Interpreter::Eval(TextView expression) {
+  auto unit = ParseExpressionUnit(std::make_shared<SourceText>(expression));
+  Resolve(*unit, globals_);
+  EntryScope entry(*this);
+  Frame frame;
+  frame.source = unit->source.get();
+  FrameScope scope(*this, frame);
+  try {
+    return Eval(*unit->expression);
+  } catch (Error& e) {
+    frame.source->Locate(e, unit->expression->line, unit->expression->column);
+    if (e.Source().empty()) e.SetSource(kRuntimeErrorSource);
+    throw;
+  }
+}
+
+// Units that define procedures stay: globals point at them.
+void Interpreter::Keep(std::unique_ptr<Unit> unit) {
+  if (!unit->procedures.empty()) units_.push_back(std::move(unit));
+}
+
+void Interpreter::RunUnit(Unit& unit) {
+  EntryScope entry(*this);
+  InitGlobalArrays(unit);
+  Frame frame;
+  frame.source = unit.source.get();
+  FrameScope scope(*this, frame);
+  ExecBlock(unit.body);
+}
+
+void Interpreter::InitGlobalArrays(const Unit& unit) {
+  for (const auto& a : unit.globalArrays)
+    globals_.At(a.slot).value = MakeArray(a.upperBounds, !a.upperBounds.empty());
+}
+
+void Interpreter::InitArrays(const std::vector<FixedArray>& arrays, Variant** slots) {
+  for (const auto& a : arrays) *slots[a.slot] = MakeArray(a.upperBounds, !a.upperBounds.empty());
+}
+
+void Interpreter::Reset() {
+  if (entries_ > 0) Raise(errors::InvalidProcedureCall);
+  globals_.Clear();
+  units_.clear();
+  err_->Clear();
+}
+
+void Interpreter::CheckClock() {
+  if (timeoutMs_ < 0 || entries_ == 0) return;
+  if (std::chrono::steady_clock::now() < deadline_) return;
+  aborting_ = true;
+  throw Error(kTimeoutError, u"The script ran longer than the control's Timeout allows", kRuntimeErrorSource);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
+  for (const auto& stmt : block) {
+    try {
+      Flow flow = Exec(*stmt);
+      if (flow != Flow::Normal) return flow;
+    } catch (Error& e) {
+      if (!Recover(e, *stmt)) throw;
+    } catch (const std::bad_alloc&) {
+      Error e(errors::OutOfMemory);
+      if (!Recover(e, *stmt)) throw e;
+    } catch (const std::length_error&) {
+      Error e(errors::OutOfMemory);
+      if (!Recover(e, *stmt)) throw e;
+    }
+  }
+  return Flow::Normal;
+}
+
+// Places the error at the statement; true when On Error Resume Next takes it.
+bool Interpreter::Recover(Error& error, const Stmt& stmt) {
+  frame_->source->Locate(error, stmt.line, stmt.column);
+  if (error.Source().empty()) error.SetSource(kRuntimeErrorSource);
+  if (!frame_->resumeNext || aborting_) return false;
+  err_->Set(error);
+  return true;
+}
+
+Interpreter::Flow Interpreter::Exec(const Stmt& s) {
+  switch (s.kind) {
+    case StmtKind::Call: ExecCall(static_cast<const CallStmt&>(s)); return Flow::Normal;
+    case StmtKind::Assign: ExecAssign(static_cast<const AssignStmt&>(s)); return Flow::Normal;
+    case StmtKind::ReDim: ExecReDim(static_cast<const ReDimStmt&>(s)); return Flow::Normal;
+    case StmtKind::Erase: ExecErase(static_cast<const EraseStmt&>(s)); return Flow::Normal;
+    case StmtKind::If: return ExecIf(static_cast<const IfStmt&>(s));
+    case StmtKind::Select: return ExecSelect(static_cast<const SelectStmt&>(s));
+    case StmtKind::For: return ExecFor(static_cast<const ForStmt&>(s));
+    case StmtKind::ForEach: return ExecForEach(static_cast<const ForEachStmt&>(s));
+    case StmtKind::Do: return ExecDo(static_cast<const DoStmt&>(s));
+    case StmtKind::With: return ExecWith(static_cast<const WithStmt&>(s));
+    case StmtKind::Exit:
+      switch (static_cast<const ExitStmt&>(s).what) {
+        case ExitKind::Do: return Flow::ExitDo;
+        case ExitKind::For: return Flow::ExitFor;
+        case ExitKind::Procedure: return Flow::ExitProcedure;
+      }
+      return Flow::Normal;
+    case StmtKind::OnError:
+      frame_->resumeNext = static_cast<const OnErrorStmt&>(s).resumeNext;
+      err_->Clear();
+      return Flow::Normal;
+    case StmtKind::Nop: return Flow::Normal;
+  }
+  return Flow::Normal;
+}
+
+void Interpreter::ExecCall(const CallStmt& s) {
+  const Expr& target = *s.target;
+  // A bare variable as a statement does nothing.
+  if (target.kind == ExprKind::Name) {
+    const auto& n = static_cast<const Name&>(target);
+    if (!n.hasParens && n.args.empty() && VariableOf(n)) return;
+  }
+  Eval(target);
+}
+
+void Interpreter::ExecAssign(const AssignStmt& s) {
+  Variant value;
+  if (s.isSet) {
+    value = Eval(*s.value);
+    if (!value.IsObject()) Raise(errors::ObjectRequired);
+  } else {
+    value = EvalValue(*s.value);
+  }
+  AssignTo(*s.target, std::move(value), s.isSet);
+}
+
+void Interpreter::ExecReDim(const ReDimStmt& s) {
+  for (const auto& item : s.items) {
+    std::vector<int32_t> upper;
+    for (const auto& b : item.upperBounds) upper.push_back(EvalValue(*b).ToLong());
+    Variant& var = LoopVariable(*item.target);
+    if (var.IsArray()) {
+      SafeArray& array = *var.RawArray();
+      if (array.Fixed() || array.locks > 0) Raise(errors::ArrayFixedOrLocked);
+      if (s.preserve && array.Dimensions() > 0) {
+        std::vector<SafeArray::Bound> bounds;
+        for (int32_t ub : upper) {
+          if (ub < -1) Raise(errors::SubscriptOutOfRange);
+          bounds.push_back({0, ub + 1});
+        }
+        array.Redim(std::move(bounds), true);
+        continue;
+      }
+    }
+    var = MakeArray(upper, false);
+  }
+}
+
+void Interpreter::ExecErase(const EraseStmt& s) {
+  for (const auto& target : s.targets) {
+    Variant& var = LoopVariable(*target);
+    if (!var.IsArray()) Raise(errors::TypeMismatch);
+    SafeArray& array = *var.RawArray();
+    if (array.locks > 0) Raise(errors::ArrayFixedOrLocked);
+    if (array.Fixed()) {
+      for (Variant& element : array.Data()) element = Variant();
+    } else {
+      var = Variant(std::make_shared<SafeArray>());
+    }
+  }
+}
+
+Interpreter::Flow Interpreter::ExecIf(const IfStmt& s) {
+  for (const auto& branch : s.branches)
+    if (ops::IsTrue(EvalValue(*branch.condition))) return ExecBlock(branch.body);
+  return ExecBlock(s.elseBody);
+}
+
+Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
+  Variant test = EvalValue(*s.test);
+  for (const auto& c : s.cases) {
+    if (c.values.empty()) return ExecBlock(c.body);
+    for (const auto& value : c.values) {
+      Variant equal = ops::Compare(test, EvalValue(*value), ops::Comparison::Equal);
+      if (equal.Type() == automation::VarType::Boolean && equal.RawBool()) return ExecBlock(c.body);
+    }
+  }
+  return Flow::Normal;
+}
+
+// Runs a loop body; `stop` is set when the loop must end, and the flow to pass on is returned.
+Interpreter::Flow Interpreter::LoopBody(const Block& body, Flow exitThis, bool& stop) {
+  Tick();
+  Flow flow = ExecBlock(body);
+  stop = flow != Flow::Normal;
+  return flow == exitThis ? Flow::Normal : flow;
+}
+
+Interpreter::Flow Interpreter::ExecFor(const ForStmt& s) {
+  Variant start = EvalValue(*s.start);
+  Variant end = EvalValue(*s.end);
+  Variant step = s.step ? EvalValue(*s.step) : Variant(static_cast<int16_t>(1));
+  const bool down = step.ToDouble() < 0;
+  if (!start.IsNumeric()) start = Variant(start.ToDouble());
+  LoopVariable(*s.counter) = start;
+  for (;;) {
+    int order = ops::CompareValues(LoopVariable(*s.counter), end);
+    if (down ? order < 0 : order > 0) return Flow::Normal;
+    bool stop = false;
+    Flow flow = LoopBody(s.body, Flow::ExitFor, stop);
+    if (stop) return flow;
+    Variant& counter = LoopVariable(*s.counter);
+    counter = ops::Add(counter, step);
+  }
+}
+
+Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s) {
+  ArgPack holder;
+  Variant copy;
+  Variant* collection = Reference(*s.collection, holder);
+  if (!collection || !collection->IsArray()) {
+    copy = Eval(*s.collection);
+    collection = &copy;
+  }
+  if (collection->IsArray()) {
+    std::shared_ptr<SafeArray> array = collection->ArrayRef();
+    ++array->locks;
+    struct Unlock {
+      SafeArray& a;
+      ~Unlock() { --a.locks; }
+    } unlock{*array};
+    for (size_t i = 0; i < array->Size(); ++i) {
+      LoopVariable(*s.element) = array->Data()[i];
+      bool stop = false;
+      Flow flow = LoopBody(s.body, Flow::ExitFor, stop);
+      if (stop) return flow;
+    }
+    return Flow::Normal;
+  }
+  if (!collection->IsObject()) Raise(errors::NotACollection);
+  if (collection->IsNothing()) Raise(errors::ObjectVariableNotSet);
+  Ref<Object> object = collection->ObjectRef();
+  Ref<automation::Enumerator> items = object->NewEnum();
+  if (!items) Raise(errors::NotACollection);
+  Variant item;
+  while (items->Next(item)) {
+    LoopVariable(*s.element) = std::move(item);
+    item = Variant();
+    bool stop = false;
+    Flow flow = LoopBody(s.body, Flow::ExitFor, stop);
+    if (stop) return flow;
+  }
+  return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::ExecDo(const DoStmt& s) {
+  auto holds = [&] {
+    bool truth = ops::IsTrue(EvalValue(*s.condition));
+    return s.until ? !truth : truth;
+  };
+  for (;;) {
+    if (s.condition && s.testFirst && !holds()) return Flow::Normal;
+    bool stop = false;
+    Flow flow = LoopBody(s.body, Flow::ExitDo, stop);
+    if (stop) return flow;
+    if (s.condition && !s.testFirst && !holds()) return Flow::Normal;
+  }
+}
+
+Interpreter::Flow Interpreter::ExecWith(const WithStmt& s) {
+  frame_->withObjects.push_back(Eval(*s.object));
+  struct Pop {
+    std::vector<Variant>& stack;
+    ~Pop() { stack.pop_back(); }
+  } pop{frame_->withObjects};
+  return ExecBlock(s.body);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+Variant Interpreter::EvalValue(const Expr& e) {
+  Variant v = Eval(e);
+  if (v.IsObject()) {
+    if (v.IsNothing()) Raise(errors::ObjectVariableNotSet);
+    return v.Dereferenced();
+  }
+  return v;
+}
+
+Variant Interpreter::Eval(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Literal: return static_cast<const Literal&>(e).value;
+    case ExprKind::Name: return EvalName(static_cast<const Name&>(e));
+    case ExprKind::Member: return EvalMember(static_cast<const Member&>(e));
+    case ExprKind::Apply: return EvalApply(static_cast<const Apply&>(e));
+    case ExprKind::Paren: return Eval(*static_cast<const Paren&>(e).inner);
+    case ExprKind::Unary: {
+      const auto& u = static_cast<const Unary&>(e);
+      Variant operand = EvalValue(*u.operand);
+      switch (u.op) {
+        case UnaryOp::Negate: return ops::Negate(operand);
+        case UnaryOp::Not: return ops::Not(operand);
+        case UnaryOp::Plus: return operand;
+      }
+      return operand;
+    }
+    case ExprKind::Binary: return EvalBinary(static_cast<const Binary&>(e));
+    case ExprKind::New: {
+      const auto& n = static_cast<const New&>(e);
+      Ref<Object> created = CreateBuiltinClass(n.className);
+      if (!created) RaiseNamed(506, n.className);
+      return Variant(std::move(created));
+    }
+    case ExprKind::Me: Raise(errors::ObjectRequired);
+  }
+  return Variant();
+}
+
+Variant Interpreter::EvalBinary(const Binary& b) {
+  if (b.op == BinaryOp::Is) {
+    Variant left = Eval(*b.left);
+    Variant right = Eval(*b.right);
+    if (!left.IsObject() || !right.IsObject()) Raise(errors::ObjectRequired);
+    return Variant(left.RawObject() == right.RawObject());
+  }
+  Variant left = EvalValue(*b.left);
+  Variant right = EvalValue(*b.right);
+  using ops::Comparison;
+  switch (b.op) {
+    case BinaryOp::Power: return ops::Power(left, right);
+    case BinaryOp::Multiply: return ops::Multiply(left, right);
+    case BinaryOp::Divide: return ops::Divide(left, right);
+    case BinaryOp::IntDivide: return ops::IntDivide(left, right);
+    case BinaryOp::Modulo: return ops::Modulo(left, right);
+    case BinaryOp::Add: return ops::Add(left, right);
+    case BinaryOp::Subtract: return ops::Subtract(left, right);
+    case BinaryOp::Concat: return ops::Concat(left, right);
+    case BinaryOp::Equal: return ops::Compare(left, right, Comparison::Equal);
+    case BinaryOp::NotEqual: return ops::Compare(left, right, Comparison::NotEqual);
+    case BinaryOp::Less: return ops::Compare(left, right, Comparison::Less);
+    case BinaryOp::Greater: return ops::Compare(left, right, Comparison::Greater);
+    case BinaryOp::LessEqual: return ops::Compare(left, right, Comparison::LessEqual);
+    case BinaryOp::GreaterEqual: return ops::Compare(left, right, Comparison::GreaterEqual);
+    case BinaryOp::And: return ops::And(left, right);
+    case BinaryOp::Or: return ops::Or(left, right);
+    case BinaryOp::Xor: return ops::Xor(left, right);
+    case BinaryOp::Eqv: return ops::Eqv(left, right);
+    case BinaryOp::Imp: return ops::Imp(left, right);
+    case BinaryOp::Is: break;
+  }
+  return Variant();
+}
+
+int32_t Interpreter::DynamicGlobal(const Name& n) {
+  const Binding& b = n.binding;
+  if (b.cachedGeneration != globals_.Generation()) {
+    b.cachedGlobal = globals_.Find(n.name);
+    b.cachedGeneration = globals_.Generation();
+  }
+  return b.cachedGlobal;
+}
+
+Variant Interpreter::EvalName(const Name& n) {
+  const Binding& b = n.binding;
+  switch (b.kind) {
+    case BindingKind::Local:
+    case BindingKind::ReturnValue: return Access(*frame_->slots[b.index], n.args, n.hasParens, n.name);
+    case BindingKind::Global: {
+      GlobalEntry& entry = globals_.At(b.index);
+      if (entry.kind == GlobalKind::Procedure) return CallScript(*entry.procedure, n.args);
+      return Access(entry.value, n.args, n.hasParens, n.name);
+    }
+    case BindingKind::Constant:
+      if (n.hasParens) RaiseNamed(errors::TypeMismatch, n.name);
+      return b.constant;
+    case BindingKind::Builtin: return CallBuiltin(*b.builtin, n);
+    case BindingKind::HostMember: return InvokeByName(globals_.MemberSource(b.index), n.name, n.args, kGet);
+    case BindingKind::Intrinsic: return CallIntrinsic(n);
+    case BindingKind::Dynamic: {
+      if (int32_t g = DynamicGlobal(n); g >= 0) {
+        GlobalEntry& entry = globals_.At(g);
+        if (entry.kind == GlobalKind::Procedure) return CallScript(*entry.procedure, n.args);
+        return Access(entry.value, n.args, n.hasParens, n.name);
+      }
+      if (b.index < 0 || !frame_->slots) RaiseNamed(500, n.name);
+      return Access(*frame_->slots[b.index], n.args, n.hasParens, n.name);
+    }
+    case BindingKind::Unresolved: break;
+  }
+  RaiseNamed(500, n.name);
+}
+
+// The value of a variable, an element of the array it holds, or its object's default member.
+Variant Interpreter::Access(Variant& value, const ExprList& args, bool hasParens, TextView name) {
+  if (!hasParens && args.empty()) return value;
+  if (value.IsArray()) return ArrayElement(value, args);
+  if (value.IsObject()) return InvokeDefault(value, args, kGet);
+  RaiseNamed(errors::TypeMismatch, name);
+}
+
+Variant& Interpreter::ArrayElement(Variant& array, const ExprList& indexes) {
+  int32_t fixed[8];
+  std::vector<int32_t> more;
+  int32_t* at = fixed;
+  if (indexes.size() > 8) {
+    more.resize(indexes.size());
+    at = more.data();
+  }
+  for (size_t i = 0; i < indexes.size(); ++i) at[i] = EvalValue(*indexes[i]).ToLong();
+  return array.RawArray()->At(std::span<const int32_t>(at, indexes.size()));
+}
+
+Variant Interpreter::EvalMember(const Member& m) {
+  Variant base = m.object ? Eval(*m.object) : WithObject();
+  Object& object = RequireObject(base, m.name);
+  return InvokeByName(object, m.name, m.args, kGet);
+}
+
+Variant Interpreter::EvalApply(const Apply& a) {
+  Variant base = Eval(*a.target);
+  return Access(base, a.args, true, u"");
+}
+
+automation::Object& Interpreter::RequireObject(const Variant& value, TextView name) {
+  if (!value.IsObject()) RaiseNamed(errors::ObjectRequired, name);
+  if (value.IsNothing()) Raise(errors::ObjectVariableNotSet);
+  return *value.RawObject();
+}
+
+const Variant& Interpreter::WithObject() {
+  if (frame_->withObjects.empty()) Raise(errors::ObjectRequired);
+  return frame_->withObjects.back();
+}
+
+Variant Interpreter::InvokeByName(Object& object, TextView name, const ExprList& args, uint32_t kind,
+                                  const Variant* putValue) {
+  Ref<Object> keep(&object);
+  automation::DispId id = object.GetIdOfName(name);
+  if (id == automation::kDispIdUnknown) RaiseNamed(errors::ObjectDoesNotSupportMember, name);
+  ArgPack pack;
+  Prepare(pack, args);
+  if (putValue) pack.AddValue(*putValue);
+  return object.Invoke(id, kind, pack.Args());
+}
+
+Variant Interpreter::InvokeDefault(const Variant& value, const ExprList& args, uint32_t kind, const Variant* putValue) {
+  if (value.IsNothing()) Raise(errors::ObjectVariableNotSet);
+  Ref<Object> keep = value.ObjectRef();
+  ArgPack pack;
+  Prepare(pack, args);
+  if (putValue) pack.AddValue(*putValue);
+  return keep->Invoke(automation::kDispIdValue, kind, pack.Args());
+}
+
+void Interpreter::Prepare(ArgPack& pack, const ExprList& args, const Procedure* byValueOf) {
+  pack.Reserve(args.size() + 1);
+  for (size_t i = 0; i < args.size(); ++i) {
+    bool byValue = byValueOf && i < byValueOf->params.size() && !byValueOf->params[i].byRef;
+    Variant* ref = byValue ? nullptr : Reference(*args[i], pack);
+    if (ref) pack.pointers.push_back(ref);
+    else pack.AddValue(Eval(*args[i]));
+  }
+}
+
+Variant Interpreter::CallBuiltin(const builtins::FunctionDef& f, const Name& n) {
+  auto count = static_cast<int>(n.args.size());
+  if (count < f.minArgs || (f.maxArgs != automation::kParamArray && count > f.maxArgs))
+    RaiseNamed(errors::WrongNumberOfArguments, n.name);
+  ArgPack pack;
+  pack.Reserve(n.args.size());
+  for (const auto& arg : n.args) pack.AddValue(Eval(*arg));
+  return f.function(builtinContext_, pack.Args());
+}
+
+Variant Interpreter::CallScript(const Procedure& p, const ExprList& args) {
+  if (args.size() != p.params.size()) RaiseNamed(errors::WrongNumberOfArguments, p.name);
+  ArgPack pack;
+  Prepare(pack, args, &p);
+  return CallProcedure(p, pack.Args());
+}
+
+Variant Interpreter::CallProcedure(const Procedure& p, Arguments args) {
+  if (args.size() != p.params.size()) RaiseNamed(errors::WrongNumberOfArguments, p.name);
+  CallGuard guard(*this);
+  auto count = static_cast<size_t>(p.slotCount);
+  std::vector<Variant> storage(count);
+  std::vector<Variant*> slots(count);
+  for (size_t i = 0; i < count; ++i) slots[i] = &storage[i];
+  for (size_t i = 0; i < p.params.size(); ++i) {
+    if (p.params[i].byRef) slots[i] = args[i];
+    else storage[i] = *args[i];
+  }
+  InitArrays(p.arrays, slots.data());
+  Frame frame;
+  frame.procedure = &p;
+  frame.slots = slots.data();
+  frame.source = p.source;
+  FrameScope scope(*this, frame);
+  ExecBlock(p.body);
+  return p.isFunction ? std::move(storage[static_cast<size_t>(p.resultSlot)]) : Variant();
+}
+
+Variant Interpreter::CallGlobalProcedure(TextView name, Arguments args) {
+  int32_t index = globals_.Find(name);
+  if (index < 0 || globals_.At(index).kind != GlobalKind::Procedure) Raise(errors::InvalidProcedureCall);
+  EntryScope entry(*this);
+  return CallProcedure(*globals_.At(index).procedure, args);
+}
+
+// ---------------------------------------------------------------------------------------------
+// References and assignment
+
+Variant* Interpreter::VariableOf(const Name& n) {
+  const Binding& b = n.binding;
+  switch (b.kind) {
+    case BindingKind::Local:
+    case BindingKind::ReturnValue: return frame_->slots[b.index];
+    case BindingKind::Global: {
+      GlobalEntry& entry = globals_.At(b.index);
+      return entry.kind == GlobalKind::Variable ? &entry.value : nullptr;
+    }
+    case BindingKind::Dynamic: {
+      if (int32_t g = DynamicGlobal(n); g >= 0) {
+        GlobalEntry& entry = globals_.At(g);
+        return entry.kind == GlobalKind::Variable ? &entry.value : nullptr;
+      }
+      if (b.index < 0 || !frame_->slots) RaiseNamed(500, n.name);
+      return frame_->slots[b.index];
+    }
+    default: return nullptr;
+  }
+}
+
+Variant* Interpreter::Reference(const Expr& e, ArgPack& pack) {
+  if (e.kind != ExprKind::Name) return nullptr;
+  const auto& n = static_cast<const Name&>(e);
+  Variant* var = VariableOf(n);
+  if (!var) return nullptr;
+  if (!n.hasParens) return var;
+  if (!var->IsArray()) return nullptr;
+  std::shared_ptr<SafeArray> array = var->ArrayRef();
+  Variant* element = &ArrayElement(*var, n.args);
+  ++array->locks;
+  pack.locked.push_back(std::move(array));
+  return element;
+}
+
+Variant& Interpreter::LoopVariable(const Name& n) {
+  Variant* var = VariableOf(n);
+  if (!var) RaiseNamed(501, n.name);
+  return *var;
+}
+
+void Interpreter::AssignTo(const Expr& target, Variant value, bool isSet) {
+  const uint32_t kind = isSet ? kPutRef : kPut;
+  switch (target.kind) {
+    case ExprKind::Name: return AssignName(static_cast<const Name&>(target), std::move(value), isSet);
+    case ExprKind::Member: {
+      const auto& m = static_cast<const Member&>(target);
+      Variant base = m.object ? Eval(*m.object) : WithObject();
+      InvokeByName(RequireObject(base, m.name), m.name, m.args, kind, &value);
+      return;
+    }
+    case ExprKind::Apply: {
+      const auto& a = static_cast<const Apply&>(target);
+      Variant base = Eval(*a.target);
+      if (!base.IsObject()) Raise(errors::TypeMismatch);
+      InvokeDefault(base, a.args, kind, &value);
+      return;
+    }
+    default: Raise(501);
+  }
+}
+
+void Interpreter::AssignName(const Name& n, Variant value, bool isSet) {
+  if (n.binding.kind == BindingKind::HostMember) {
+    InvokeByName(globals_.MemberSource(n.binding.index), n.name, n.args, isSet ? kPutRef : kPut, &value);
+    return;
+  }
+  Variant* var = VariableOf(n);
+  if (!var) RaiseNamed(501, n.name);
+  if (!n.hasParens) {
+    *var = std::move(value);
+  } else if (var->IsArray()) {
+    ArrayElement(*var, n.args) = std::move(value);
+  } else if (var->IsObject()) {
+    Variant object = *var;
+    InvokeDefault(object, n.args, isSet ? kPutRef : kPut, &value);
+  } else {
+    RaiseNamed(errors::TypeMismatch, n.name);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interpreter services
+
+Variant Interpreter::CallIntrinsic(const Name& n) {
+  auto arg = [&](size_t i) { return EvalValue(*n.args[i]); };
+  auto need = [&](size_t min, size_t max) {
+    if (n.args.size() < min || n.args.size() > max) RaiseNamed(errors::WrongNumberOfArguments, n.name);
+  };
+  switch (n.binding.intrinsic) {
+    case Intrinsic::Err:
+      need(0, 0);
+      return Variant(Ref<Object>(err_));
+    case Intrinsic::Eval: need(1, 1); return EvalText(arg(0).ToText());
+    case Intrinsic::Execute: need(1, 1); ExecuteText(arg(0).ToText(), false); return Variant();
+    case Intrinsic::ExecuteGlobal: need(1, 1); ExecuteText(arg(0).ToText(), true); return Variant();
+    case Intrinsic::GetRef: need(1, 1); return MakeProcedureRef(arg(0).ToText());
+    case Intrinsic::CreateObject: {
+      need(1, 2);
+      Text progId = arg(0).ToText();
+      Ref<Object> created = CreateObjectByProgId(progId);
+      if (!created) RaiseNamed(errors::CantCreateObject, progId);
+      return Variant(std::move(created));
+    }
+    case Intrinsic::GetObject: need(0, 2); Raise(errors::CantCreateObject);
+  }
+  return Variant();
+}
+
+Variant Interpreter::EvalText(TextView text) {
+  auto unit = ParseExpressionUnit(std::make_shared<SourceText>(text));
+  Resolve(*unit, globals_, const_cast<Procedure*>(frame_->procedure));
+  return Eval(*unit->expression);
+}
+
+void Interpreter::ExecuteText(TextView text, bool global) {
+  auto unit = ParseProgram(std::make_shared<SourceText>(text));
+  const Procedure* enclosing = global ? nullptr : frame_->procedure;
+  Resolve(*unit, globals_, const_cast<Procedure*>(enclosing));
+  InitGlobalArrays(*unit);
+  Frame frame;
+  frame.procedure = enclosing;
+  frame.slots = global ? nullptr : frame_->slots;
+  frame.source = unit->source.get();
+  {
+    FrameScope scope(*this, frame);
+    ExecBlock(unit->body);
+  }
+  Keep(std::move(unit));
+}
+
+Variant Interpreter::MakeProcedureRef(TextView name) {
+  int32_t index = globals_.Find(name);
+  if (index < 0 || globals_.At(index).kind != GlobalKind::Procedure) Raise(errors::InvalidProcedureCall);
+  return Variant(Ref<Object>(automation::MakeRef<ProcedureRef>(self_, Text(globals_.At(index).name))));
+}
+
+}  // namespace vbscript

@@ -1,0 +1,127 @@
+#pragma once
+// Runs resolved syntax trees: statements, expressions, calls of script procedures and of host
+// objects, On Error handling, the time limit and the recursion limit.
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "Ast.h"
+#include "ErrObject.h"
+#include "Globals.h"
+#include "automation/SafeArray.h"
+
+namespace vbscript {
+
+class Interpreter {
+ public:
+  Interpreter();
+  ~Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  void AddObject(TextView name, automation::Ref<automation::Object> object, bool addMembers);
+  void AddCode(TextView code);
+  automation::Variant Eval(TextView expression);
+  void ExecuteStatement(TextView code);
+  void SetTimeout(int32_t milliseconds) { timeoutMs_ = milliseconds; }
+  // 5 while a script is running.
+  void Reset();
+
+  // Calls the global procedure `name` (GetRef objects); 5 when it is gone.
+  automation::Variant CallGlobalProcedure(TextView name, automation::Arguments args);
+
+ private:
+  using Variant = automation::Variant;
+  enum class Flow : uint8_t { Normal, ExitDo, ExitFor, ExitProcedure };
+
+  struct Frame {
+    const ast::Procedure* procedure = nullptr;  // null at top level
+    Variant** slots = nullptr;
+    const SourceText* source = nullptr;
+    bool resumeNext = false;
+    std::vector<Variant> withObjects;
+  };
+  class FrameScope;
+  class EntryScope;
+  class CallGuard;
+  struct ArgPack;
+
+  // ---- Units ----
+  void RunUnit(ast::Unit& unit);
+  void InitArrays(const std::vector<ast::FixedArray>& arrays, Variant** slots);
+  void InitGlobalArrays(const ast::Unit& unit);
+  void Keep(std::unique_ptr<ast::Unit> unit);
+
+  // ---- Statements ----
+  Flow ExecBlock(const ast::Block& block);
+  bool Recover(automation::Error& error, const ast::Stmt& stmt);
+  Flow Exec(const ast::Stmt& stmt);
+  void ExecCall(const ast::CallStmt& s);
+  void ExecAssign(const ast::AssignStmt& s);
+  void ExecReDim(const ast::ReDimStmt& s);
+  void ExecErase(const ast::EraseStmt& s);
+  Flow ExecIf(const ast::IfStmt& s);
+  Flow ExecSelect(const ast::SelectStmt& s);
+  Flow ExecFor(const ast::ForStmt& s);
+  Flow ExecForEach(const ast::ForEachStmt& s);
+  Flow ExecDo(const ast::DoStmt& s);
+  Flow ExecWith(const ast::WithStmt& s);
+  Flow LoopBody(const ast::Block& body, Flow exitThis, bool& stop);
+
+  // ---- Expressions ----
+  Variant Eval(const ast::Expr& e);
+  Variant EvalValue(const ast::Expr& e);
+  Variant EvalName(const ast::Name& n);
+  Variant EvalMember(const ast::Member& m);
+  Variant EvalApply(const ast::Apply& a);
+  Variant EvalBinary(const ast::Binary& b);
+  Variant Access(Variant& value, const ast::ExprList& args, bool hasParens, TextView name);
+  Variant CallBuiltin(const builtins::FunctionDef& f, const ast::Name& n);
+  Variant CallIntrinsic(const ast::Name& n);
+  Variant CallScript(const ast::Procedure& p, const ast::ExprList& args);
+  Variant CallProcedure(const ast::Procedure& p, automation::Arguments args);
+  Variant InvokeByName(automation::Object& object, TextView name, const ast::ExprList& args, uint32_t kind,
+                       const Variant* putValue = nullptr);
+  Variant InvokeDefault(const Variant& object, const ast::ExprList& args, uint32_t kind,
+                        const Variant* putValue = nullptr);
+  automation::Object& RequireObject(const Variant& value, TextView name);
+  const Variant& WithObject();
+
+  // ---- References (by-reference arguments, assignment targets) ----
+  // The variable a plain name stands for, or null when it is no variable.
+  Variant* VariableOf(const ast::Name& n);
+  // The variable or array element an argument names; null for any other expression.
+  Variant* Reference(const ast::Expr& e, ArgPack& pack);
+  Variant& ArrayElement(Variant& array, const ast::ExprList& indexes);
+  Variant& LoopVariable(const ast::Name& n);
+  int32_t DynamicGlobal(const ast::Name& n);
+  void Prepare(ArgPack& pack, const ast::ExprList& args, const ast::Procedure* byValueOf = nullptr);
+  void AssignTo(const ast::Expr& target, Variant value, bool isSet);
+  void AssignName(const ast::Name& n, Variant value, bool isSet);
+
+  // ---- Eval / Execute from scripts ----
+  Variant EvalText(TextView text);
+  void ExecuteText(TextView text, bool global);
+  Variant MakeProcedureRef(TextView name);
+
+  // ---- Limits ----
+  void Tick() {
+    if ((++ticks_ & 0x3FF) == 0) CheckClock();
+  }
+  void CheckClock();
+
+  Globals globals_;
+  std::vector<std::unique_ptr<ast::Unit>> units_;
+  automation::Ref<ErrObject> err_;
+  builtins::Context builtinContext_;
+  Frame* frame_ = nullptr;
+  int32_t timeoutMs_ = 10000;
+  std::chrono::steady_clock::time_point deadline_;
+  uint32_t ticks_ = 0;
+  int entries_ = 0;
+  int callDepth_ = 0;
+  bool aborting_ = false;
+  std::shared_ptr<Interpreter*> self_;  // GetRef objects reach the engine through this while it lives
+};
+
+}  // namespace vbscript
