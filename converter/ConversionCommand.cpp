@@ -1,0 +1,66 @@
+#include "ConversionCommand.h"
+
+#include <array>
+#include <vector>
+
+#include "QtText.h"
+#include "automation/Ref.h"
+#include "vindral/Convert.h"
+#include "vindral/InputText.h"
+#include "vindral/OutputFile.h"
+#include "vindral/StringBuilder.h"
+
+using automation::Text;
+
+namespace {
+
+void SetInput(vindral::Convert& convert, const ConversionRequest& request) {
+  auto input = automation::MakeRef<vindral::StringBuilder>();
+  convert.SetStringInput(input);
+  if (request.fromFile) {
+    convert.StringInput()->Append(vindral::ReadInputFile(ToText(request.inputPath)));
+    convert.SetFileName(ToText(request.inputPath));
+  } else {
+    // Qt's plain text ends lines with LF; the colorizer ends a line only at CR LF.
+    convert.StringInput()->Append(vindral::WithCrLfLineEnds(ToText(request.typedText)));
+    convert.SetFileName(u"Input");
+  }
+}
+
+}  // namespace
+
+bool HasAcceptedExtension(vindral::Convert& convert, const QString& path) {
+  static constexpr std::array<std::u16string_view, 5> kAccepted = {u"frm", u"bas", u"cls", u"ctl", u"vb"};
+  const Text extension = convert.GetFileName(automation::Variant(ToText(path)), u".");
+  for (std::u16string_view accepted : kAccepted)
+    if (extension == accepted) return true;
+  return false;
+}
+
+Text RunConversion(vindral::Convert& convert, const ConversionRequest& request) {
+  SetInput(convert, request);
+  convert.Font()->SetName(ToText(request.fontName));
+  convert.SetTabReplacement(ToText(request.tabReplacement));
+  convert.InitializeCode(ToText(request.script));
+  // After the script, which may set its own default, so that the check box decides.
+  convert.SetSeperator(request.separator);
+  convert.ConvertCode();
+  return convert.StringOutput()->ToString();
+}
+
+void SaveDocument(const ConversionRequest& request, automation::TextView document) {
+  std::vector<Text> inputs;
+  if (request.fromFile) inputs.push_back(ToText(request.inputPath));
+  vindral::WriteOutputFile(ToText(request.outputPath), document, inputs);
+}
+
+QString DescribeFailure(const automation::Error& error) {
+  QString message = QString("Error %1: %2").arg(error.Number()).arg(ToQString(error.Description()));
+  if (!error.File().empty() || error.Line() > 0) {
+    message += QString("\n\nScript: %1").arg(ToQString(error.File()));
+    if (error.Line() > 0) message += QString(", line %1").arg(error.Line());
+    if (error.Column() > 0) message += QString(", column %1").arg(error.Column());
+    if (!error.LineText().empty()) message += QString("\n%1").arg(ToQString(error.LineText()));
+  }
+  return message;
+}

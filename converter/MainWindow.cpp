@@ -1,0 +1,355 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "ConversionCommand.h"
+#include "FontList.h"
+#include "QtText.h"
+#include "ResultWindow.h"
+#include "automation/Collection.h"
+#include "vindral/Convert.h"
+#include "vindral/Library.h"
+
+namespace {
+
+// 9555 x 8145 twips at 15 twips per pixel.
+constexpr QSize kClientSize(637, 543);
+constexpr const char* kHomepage = "docs/index.html";
+
+// One start-up step: a failure abandons the step and nothing else.
+template <class Step>
+void Guarded(Step step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+// Restores the wait cursor's predecessor however the command ends.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QWidget* NewPanel(const char* name, QGroupBox* frame) {
+  auto* panel = new QWidget(frame);
+  panel->setObjectName(name);
+  // The frame's bold caption font stops at the panel.
+  QFont normal = frame->font();
+  normal.setBold(false);
+  panel->setFont(normal);
+  auto* frameLayout = new QVBoxLayout(frame);
+  frameLayout->addWidget(panel);
+  return panel;
+}
+
+QGroupBox* NewFrame(const char* name, const char* caption, QWidget* parent) {
+  auto* frame = new QGroupBox(caption, parent);
+  frame->setObjectName(name);
+  QFont bold = frame->font();
+  bold.setBold(true);
+  frame->setFont(bold);
+  return frame;
+}
+
+template <class Widget, class... Args>
+Widget* Named(const char* name, Args&&... args) {
+  auto* widget = new Widget(std::forward<Args>(args)...);
+  widget->setObjectName(name);
+  return widget;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QString programFolder, SettingsStore& store, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      programFolder_(std::move(programFolder)),
+      store_(store) {
+  showMessage_ = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
+    box.exec();
+  };
+  setObjectName("frmConvert");
+  setWindowTitle("Codetint");
+  setFixedSize(kClientSize);
+  BuildControls();
+  ConnectOptionRules();
+  StartUp();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildControls() {
+  auto* layout = new QGridLayout(this);
+  auto* frames = new QVBoxLayout;
+  frames->addWidget(BuildInputFrame(), 1);
+  frames->addWidget(BuildOutputFrame());
+  frames->addWidget(BuildOptionsFrame());
+  layout->addLayout(frames, 0, 0);
+  layout->addWidget(BuildSideColumn(), 0, 1);
+  layout->setColumnStretch(0, 1);
+}
+
+QGroupBox* MainWindow::BuildInputFrame() {
+  QGroupBox* frame = NewFrame("frameInput", "Input:", this);
+  QWidget* panel = NewPanel("picInput", frame);
+  optVBFile_ = Named<QRadioButton>("optVBFile", "VB file:", panel);
+  txtFile_[0] = Named<QLineEdit>("txtFile0", panel);
+  cmdBrowse_[0] = Named<QPushButton>("cmdBrowse0", "Browse", panel);
+  optText_ = Named<QRadioButton>("optText", "Text:", panel);
+  txtData_ = Named<QPlainTextEdit>("txtData", panel);
+  txtData_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtData_->setTabChangesFocus(false);
+
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(optVBFile_, 0, 0);
+  grid->addWidget(txtFile_[0], 0, 1);
+  grid->addWidget(cmdBrowse_[0], 0, 2);
+  grid->addWidget(optText_, 1, 0, Qt::AlignTop);
+  grid->addWidget(txtData_, 1, 1, 1, 2);
+  grid->setRowStretch(1, 1);
+  return frame;
+}
+
+QGroupBox* MainWindow::BuildOutputFrame() {
+  QGroupBox* frame = NewFrame("frameOutput", "Output:", this);
+  QWidget* panel = NewPanel("picOutput", frame);
+  optSaveFile_ = Named<QRadioButton>("optSaveFile", "Save to:", panel);
+  txtFile_[1] = Named<QLineEdit>("txtFile1", panel);
+  cmdBrowse_[1] = Named<QPushButton>("cmdBrowse1", "Browse", panel);
+  optShowInForm_ = Named<QRadioButton>("optShowInForm", "Show result in form", panel);
+  txtFile_[1]->setEnabled(false);
+  PaintEditable(*txtFile_[1], false);
+  cmdBrowse_[1]->setEnabled(false);
+
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(optSaveFile_, 0, 0);
+  grid->addWidget(txtFile_[1], 0, 1);
+  grid->addWidget(cmdBrowse_[1], 0, 2);
+  grid->addWidget(optShowInForm_, 1, 0, 1, 3);
+  return frame;
+}
+
+QGroupBox* MainWindow::BuildOptionsFrame() {
+  QGroupBox* frame = NewFrame("frameOptions", "Options:", this);
+  QWidget* panel = NewPanel("picOptions", frame);
+  auto* lblFont = Named<QLabel>("lblFont", "Font:", panel);
+  cmbFont_ = Named<QComboBox>("cmbFont", panel);
+  auto* lblType = Named<QLabel>("lblType", "Conversion:", panel);
+  cmbConversion_ = Named<QComboBox>("cmbConversion", panel);
+  auto* lblTab = Named<QLabel>("lblTab", "Tab to:", panel);
+  txtTab_ = Named<QLineEdit>("txtTab", QString(4, QChar(0xA0)), panel);
+  chkProcSep_ = Named<QCheckBox>("chkProcSep", "Procedure Seperator", panel);
+  chkProcSep_->setCheckState(Qt::Checked);
+  // A greyed state comes only from the store; the user's clicks toggle between two states.
+  connect(chkProcSep_, &QCheckBox::clicked, chkProcSep_, [this] { chkProcSep_->setTristate(false); });
+  // The selection stays visible when the box loses the focus.
+  QPalette tabPalette = txtTab_->palette();
+  tabPalette.setColor(QPalette::Inactive, QPalette::Highlight, tabPalette.color(QPalette::Active, QPalette::Highlight));
+  tabPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                      tabPalette.color(QPalette::Active, QPalette::HighlightedText));
+  txtTab_->setPalette(tabPalette);
+  cmbFont_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cmbConversion_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(lblFont, 0, 0);
+  grid->addWidget(cmbFont_, 0, 1);
+  grid->addWidget(lblType, 1, 0);
+  grid->addWidget(cmbConversion_, 1, 1);
+  grid->addWidget(lblTab, 2, 0);
+  grid->addWidget(txtTab_, 2, 1);
+  grid->addWidget(chkProcSep_, 3, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+  return frame;
+}
+
+QWidget* MainWindow::BuildSideColumn() {
+  auto* column = new QWidget(this);
+  column->setFixedWidth(100);
+  cmdConvert_ = Named<QPushButton>("cmdConvert", "Convert", column);
+  cmdExit_ = Named<QPushButton>("cmdExit", "Exit", column);
+  lblAuthor_ = Named<QLabel>("lblAuthor", "The Codetint authors", column);
+  lblAuthor_->setAlignment(Qt::AlignCenter);
+  lblAuthor_->setWordWrap(true);
+  lblHomepage_ = Named<QLabel>("lblHomepage", kHomepage, column);
+  lblHomepage_->setAlignment(Qt::AlignCenter);
+  lblHomepage_->setCursor(Qt::CrossCursor);
+  lblHomepage_->setToolTip(QUrl::fromLocalFile(programFolder_ + "/" + kHomepage).toString());
+  QPalette blue = lblHomepage_->palette();
+  blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  lblHomepage_->setPalette(blue);
+  lblHomepage_->installEventFilter(this);
+
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 6, 0, 0);
+  layout->addWidget(cmdConvert_);
+  layout->addWidget(cmdExit_);
+  layout->addStretch(1);
+  layout->addWidget(lblAuthor_);
+  layout->addWidget(lblHomepage_);
+  return column;
+}
+
+void MainWindow::ConnectOptionRules() {
+  // Selecting a button runs its rule; the button that is cleared by it runs nothing.
+  const auto onSelect = [this](QRadioButton* button, void (MainWindow::*rule)()) {
+    connect(button, &QRadioButton::toggled, this, [this, rule](bool selected) {
+      if (selected) (this->*rule)();
+    });
+  };
+  onSelect(optVBFile_, &MainWindow::InputOptionClicked);
+  onSelect(optText_, &MainWindow::InputOptionClicked);
+  onSelect(optSaveFile_, &MainWindow::OutputOptionClicked);
+  onSelect(optShowInForm_, &MainWindow::OutputOptionClicked);
+  connect(cmdConvert_, &QPushButton::clicked, this, &MainWindow::ConvertClicked);
+  connect(cmdExit_, &QPushButton::clicked, this, &MainWindow::ExitClicked);
+  for (int index = 0; index < 2; ++index)
+    connect(cmdBrowse_[index], &QPushButton::clicked, this, [this, index] { emit BrowseClicked(index); });
+}
+
+void MainWindow::StartUp() {
+  Guarded([this] { ConversionObject(); });
+  Guarded([this] { ListScripts(); });
+  Guarded([this] {
+    if (cmbConversion_->count() > 0) cmbConversion_->setCurrentIndex(0);
+  });
+  Guarded([this] { FillFontList(*cmbFont_); });
+  RestoreSettings();
+  Guarded([this] { optText_->setChecked(!optVBFile_->isChecked()); });
+  Guarded([this] { optShowInForm_->setChecked(!optSaveFile_->isChecked()); });
+  Guarded([this] { txtTab_->setSelection(0, static_cast<int>(txtTab_->text().size())); });
+}
+
+void MainWindow::ListScripts() {
+  vindral::Convert& convert = ConversionObject();
+  const automation::Text folder = convert.ValidPath(ToText(programFolder_)) + u"Scripts\\";
+  const automation::Ref<automation::Collection> names = convert.GetFolderList(folder, u"*.vbs", 0);
+  for (int32_t position = 1; position <= names->Count(); ++position)
+    cmbConversion_->addItem(ToQString(names->Item(automation::Variant(position)).ToText()));
+}
+
+void MainWindow::EnableControls(bool value, int index) {
+  QLineEdit& path = *txtFile_.at(static_cast<size_t>(index));
+  path.setEnabled(value);
+  PaintEditable(path, path.isEnabled());
+  cmdBrowse_.at(static_cast<size_t>(index))->setEnabled(path.isEnabled());
+}
+
+void MainWindow::InputOptionClicked() {
+  const bool fromFile = optVBFile_->isChecked();
+  EnableControls(fromFile, 0);
+  txtData_->setEnabled(!fromFile);
+  PaintEditable(*txtData_, !fromFile);
+}
+
+void MainWindow::OutputOptionClicked() { EnableControls(optSaveFile_->isChecked(), 1); }
+
+// A box that accepts input has the window background, one that does not the button face.
+void MainWindow::PaintEditable(QWidget& box, bool editable) {
+  const QPalette desktop = QApplication::palette();
+  const QColor colour = desktop.color(editable ? QPalette::Base : QPalette::Button);
+  QPalette palette = box.palette();
+  palette.setColor(QPalette::Base, colour);
+  box.setPalette(palette);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lblHomepage_ && event->type() == QEvent::MouseButtonRelease) {
+    OpenHomepage();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::OpenHomepage() {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(programFolder_ + "/" + kHomepage));
+}
+
+vindral::Convert& MainWindow::ConversionObject() {
+  // A failed creation leaves the member empty, so the next use tries again.
+  if (!convert_) convert_ = vindral::CreateConvert();
+  return *convert_;
+}
+
+ConversionRequest MainWindow::CurrentRequest() const {
+  ConversionRequest request;
+  request.fromFile = optVBFile_->isChecked();
+  request.inputPath = txtFile_[0]->text();
+  request.typedText = txtData_->toPlainText();
+  request.fontName = cmbFont_->currentText();
+  request.tabReplacement = txtTab_->text();
+  request.script = cmbConversion_->currentText();
+  request.separator = chkProcSep_->checkState() != Qt::Unchecked;
+  request.toFile = optSaveFile_->isChecked();
+  request.outputPath = txtFile_[1]->text();
+  return request;
+}
+
+void MainWindow::ConvertClicked() {
+  const ConversionRequest request = CurrentRequest();
+  QString failure;
+  {
+    BusyCursor busy;
+    try {
+      vindral::Convert& convert = ConversionObject();
+      if (request.fromFile && !HasAcceptedExtension(convert, request.inputPath)) {
+        failure = "Not a valid file extension";
+      } else {
+        const automation::Text document = RunConversion(convert, request);
+        if (request.toFile) {
+          SaveDocument(request, document);
+        } else {
+          ShowResult(ToQString(document));
+        }
+        return;
+      }
+    } catch (const automation::Error& error) {
+      failure = DescribeFailure(error);
+    } catch (const std::exception& error) {
+      failure = QString::fromUtf8(error.what());
+    }
+  }
+  ShowFailure(failure);
+}
+
+void MainWindow::ShowResult(const QString& text) {
+  if (!result_) result_ = new ResultWindow;
+  result_->SetResult(text);
+  result_->show();
+  result_->raise();
+  result_->activateWindow();
+}
+
+void MainWindow::ShowFailure(const QString& text) { showMessage_(QMessageBox::Critical, "Error", text); }
+
+void MainWindow::ExitClicked() {
+  close();
+  if (result_) result_->close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  SaveSettings();
+  event->accept();
+}
