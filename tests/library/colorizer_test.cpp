@@ -1,0 +1,151 @@
+#include "LineColorizer.h"
+
+#include <gtest/gtest.h>
+
+#include "automation/SafeArray.h"
+#include "engine_test_support.h"
+#include "vindral/Convert.h"
+
+namespace vindral {
+namespace {
+
+using automation::Text;
+using testing::ErrorOf;
+
+class Colorizer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    convert = automation::MakeRef<Convert>();
+    convert->SetCodeBlue(u"[K]");
+    convert->SetCodeEndTag(u"[/]");
+    convert->SetCodeGreen(u"[C]");
+    convert->SetCodeLine(u"[L]");
+    convert->SetSeperator(true);
+    for (const char16_t* k : {u"Public", u"Sub", u"Function", u"Property", u"End", u"Exit", u"Dim", u"As",
+                              u"Integer", u"If", u"Then"})
+      convert->AddKeyWord(k);
+    convert->AddKeyWord(u"Get", {automation::Variant(u"Property")});
+  }
+  Text Colorize(const Text& text) { return convert->ColorizeLines(text); }
+
+  automation::Ref<Convert> convert;
+};
+
+TEST_F(Colorizer, MarksUpLinesAsTheExamplesShow) {
+  struct Case {
+    Text line, expected;
+  };
+  const Case cases[] = {
+      {u"Public Sub Foo()", u"[L][K]Public [/][K]Sub [/]Foo()"},
+      {u"Dim a As Integer, b ' note", u"[K]Dim [/]a [K]As [/][K]Integer, [/]b [C]' note[/]"},
+      {u"End Sub", u"[K]End [/][K]Sub[/]"},
+      {u"If x Then Exit Sub", u"[K]If [/]x [K]Then [/][K]Exit [/][K]Sub[/]"},
+      {u"Public Property Get Name()", u"[L][K]Public [/][K]Property [/][K]Get [/]Name()"},
+      {u"Sub Main() ' entry", u"[L][K]Sub [/]Main() [C]' entry[/]"},
+      {u"End Sub ' done", u"[K]End [/][K]Sub [/][C]' done[/]"},
+      {u"If(x) Then", u"[K]If([/]x) [K]Then[/]"},
+      {u"x = 1 REM set", u"x = 1 [C]REM set[/]"},
+      {u"x = 1 Rem set", u"x = 1 Rem set"},
+      {u"PREMIUM = 1", u"[C]PREMIUM = 1[/]"},
+      {u"' it's", u"[C]' [C]it's[/]"},
+      {u"a = b&#60;c", u"a = b&#60;c"},
+      {u"Function1 = 2", u"Function1 = 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Colorize(c.line), c.expected) << automation::ToUtf8(c.line);
+}
+
+TEST_F(Colorizer, SeparatorFollowsTheProcedureKeyWordsOfTheLine) {
+  struct Case {
+    Text line, expected;
+  };
+  const Case cases[] = {
+      {u"End Sub ' Function", u"[K]End [/][K]Sub [/][C]' Function[/]"},
+      {u"Sub Main ' End", u"[L][K]Sub [/]Main [C]' End[/]"},
+      {u"Exit Function", u"[K]Exit [/][K]Function[/]"},
+      {u"End Property", u"[K]End [/][K]Property[/]"},
+      {u"Declare Function Foo Lib", u"[L]Declare [K]Function [/]Foo Lib"},
+      {u"x = a.Sub", u"[L]x = a.[K]Sub[/]"},
+      {u"Private Property Let X()", u"[L]Private [K]Property [/]Let X()"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Colorize(c.line), c.expected) << automation::ToUtf8(c.line);
+
+  convert->SetSeperator(false);
+  EXPECT_EQ(Colorize(u"Public Sub Foo()"), u"[K]Public [/][K]Sub [/]Foo()");
+}
+
+TEST(ColorizerFlags, ComeOnlyFromTableEntries) {
+  auto convert = automation::MakeRef<Convert>();
+  convert->SetCodeLine(u"[L]");
+  convert->SetSeperator(true);
+  convert->AddKeyWord(u"Dim");
+  EXPECT_EQ(convert->ColorizeLines(u"Public Sub Foo()"), u"Public Sub Foo()");
+  convert->AddKeyWord(u"SUB");
+  EXPECT_EQ(convert->ColorizeLines(u"End Sub"), u"[L]End Sub");
+  // A context test that fails still sets the flag of an entry that passed the text test.
+  auto restricted = automation::MakeRef<Convert>();
+  restricted->SetCodeLine(u"[L]");
+  restricted->SetSeperator(true);
+  restricted->AddKeyWord(u"Function", {automation::Variant(u"Declare")});
+  EXPECT_EQ(restricted->ColorizeLines(u"Public Static Function F"), u"[L]Public Static Function F");
+}
+
+TEST_F(Colorizer, LinesSplitAtCrLfOnlyAndEmptyLinesStayEmpty) {
+  struct Case {
+    Text text, expected;
+  };
+  const Case cases[] = {
+      {u"", u""},
+      {u"\r\n", u"\r\n"},
+      {u"\r\n\r\n", u"\r\n\r\n"},
+      {u"Sub A\r\n\r\nSub B\r\n", u"[L][K]Sub [/]A\r\n\r\n[L][K]Sub [/]B\r\n"},
+      {u"Dim\nAs", u"[K]Dim\n[/][K]As[/]"},
+      {u"' a\r\nDim", u"[C]' a[/]\r\n[K]Dim[/]"},
+      {u"Dim\r\rx", u"[K]Dim\r[/]\rx"},
+      {u"Public Property \u00A0Get Name()", u"[L][K]Public [/][K]Property [/]\u00A0Get Name()"},
+      {u"If\u00A0\u00A0\u00A0\u00A0x", u"If\u00A0\u00A0\u00A0\u00A0x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Colorize(c.text), c.expected) << automation::ToUtf8(c.text);
+}
+
+TEST(ColorizerWords, WordEndCharactersCanEachBeMarkedUp) {
+  auto convert = automation::MakeRef<Convert>();
+  convert->SetCodeBlue(u"[K]");
+  convert->SetCodeEndTag(u"[/]");
+  convert->AddKeyWord(u"");
+  EXPECT_EQ(convert->ColorizeLines(u"()"), u"[K]([/][K])[/]");
+}
+
+TEST(ColorizerErrors, LookupErrorsReachTheCaller) {
+  auto empty = automation::MakeRef<Convert>();
+  EXPECT_EQ(empty->ColorizeLines(u"\r\n' only a comment\r\n"), u"\r\n' only a comment\r\n");
+  EXPECT_EQ(ErrorOf([&] { empty->ColorizeLines(u"\r\nDim a"); }), 9);
+
+  auto convert = automation::MakeRef<Convert>();
+  convert->AddKeyWord(u"Get", {automation::Variant(automation::SafeArray::FromValues({}))});
+  EXPECT_EQ(ErrorOf([&] { convert->ColorizeLines(u"a b Get"); }), 13);
+  EXPECT_EQ(convert->ColorizeLines(u"a Get"), u"a Get");  // second word: no context test
+}
+
+TEST(SplitWords, EachWordEndsWithOneWordEndCharacter) {
+  struct Case {
+    Text line;
+    std::vector<Text> words;
+  };
+  const Case cases[] = {
+      {u"", {}},
+      {u"a", {u"a"}},
+      {u"Dim a", {u"Dim ", u"a"}},
+      {u"ab ", {u"ab "}},
+      {u"  ", {u" ", u" "}},
+      {u"x.y(z)", {u"x.", u"y(", u"z)"}},
+      {u"a,b c", {u"a,b ", u"c"}},
+      {u"a\u00A0\u00A0b", {u"a\u00A0", u"\u00A0", u"b"}},
+      {u"\uAC00x\u7FFFy", {u"\uAC00", u"x\u7FFFy"}},
+      {u"a\tb\x1F", {u"a\t", u"b\x1F"}},
+      {u"b&#60;c", {u"b&#60;c"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Convert::SplitWords(c.line), c.words) << automation::ToUtf8(c.line);
+}
+
+}  // namespace
+}  // namespace vindral

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "engine_test_support.h"
+#include "vindral/Convert.h"
+
+namespace vindral {
+namespace {
+
+using automation::Ref;
+using automation::Text;
+using testing::ErrorOf;
+
+const Text kNbsp(1, u'\u00A0');
+
+// The conversion object as the example script leaves it.
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    convert = automation::MakeRef<Convert>();
+    convert->CodeBegin()->Append(u"[BEGIN]");
+    convert->SetCodeEndDoc(u"[END]");
+    convert->SetLineBreak(u"[BR]");
+    convert->SetCodeBlue(u"[K]");
+    convert->SetCodeEndTag(u"[/]");
+    convert->SetCodeGreen(u"[C]");
+    for (const char16_t* k : {u"Dim", u"As", u"Integer"}) convert->AddKeyWord(k);
+  }
+  Text Run(const Text& source) {
+    auto input = automation::MakeRef<StringBuilder>();
+    input->Append(source);
+    convert->SetStringInput(input);
+    EXPECT_EQ(convert->ConvertCode(), 0);
+    return convert->StringOutput()->ToString();
+  }
+
+  Ref<Convert> convert;
+};
+
+TEST_F(Driver, AssemblesPrologueCodeAndEpilogue) {
+  const Text source = u"Dim a As Integer\r\na = b<c ' test";
+  EXPECT_EQ(Run(source), u"[BEGIN][K]Dim [/]a [K]As [/][K]Integer[/][BR]\r\na = b&#60;c [C]' test[/][END]");
+  convert->SetLineBreak(u"");
+  EXPECT_EQ(Run(source), u"[BEGIN][K]Dim [/]a [K]As [/][K]Integer[/]\r\na = b&#60;c [C]' test[/][END]");
+}
+
+TEST_F(Driver, LineEndsOfTheSource) {
+  struct Case {
+    Text lineBreak, source, expected;
+  };
+  const Case cases[] = {
+      {u"[BR]", u"", u"[BEGIN][END]"},
+      {u"[BR]", u"Dim\r\n", u"[BEGIN][K]Dim[/][BR]\r\n[END]"},
+      {u"[BR]", u"\r\n\r\n", u"[BEGIN][BR]\r\n[BR]\r\n[END]"},
+      {u"<br>\r\n", u"a\r\nb", u"[BEGIN]a<br>\r\n\r\nb[END]"},
+      {u"[BR]", u"a\nb\rc", u"[BEGIN]a\nb\rc[END]"},
+      {u"[BR]", u"Dim\nAs", u"[BEGIN][K]Dim\n[/][K]As[/][END]"},
+      {u"[BR]", u"a\r\r\nb", u"[BEGIN]a\r[BR]\r\nb[END]"},
+  };
+  for (const Case& c : cases) {
+    convert->SetLineBreak(c.lineBreak);
+    EXPECT_EQ(Run(c.source), c.expected) << automation::ToUtf8(c.source);
+  }
+}
+
+TEST_F(Driver, LineBreakAlsoPrecedesLineEndsInTheMarkup) {
+  convert->SetCodeEndTag(u"[/]\r\n");
+  EXPECT_EQ(Run(u"Dim a"), u"[BEGIN][K]Dim [/][BR]\r\na[END]");
+  // A pair that only forms where a lone CR of the source meets the markup.
+  convert->SetCodeEndTag(u"\n[/]");
+  EXPECT_EQ(Run(u"Dim\r"), u"[BEGIN][K]Dim[BR]\r\n[/][END]");
+  convert->SetCodeEndTag(u"[/]");
+  convert->SetCodeBlue(u"\r");
+  EXPECT_EQ(Run(u"x\n\r\nDim"), u"[BEGIN]x\n[BR]\r\n\rDim[/][END]");
+  convert->SetCodeEndTag(u"");
+  EXPECT_EQ(Run(u"Dim\r\r\nx"), u"[BEGIN]\rDim\r[BR]\r\nx[END]");
+}
+
+TEST_F(Driver, IndentationAndTabsKeepTheirColumns) {
+  EXPECT_EQ(Run(u"Sub A\r\n    Dim x"), u"[BEGIN]Sub A[BR]\r\n" + Text(4, u'\u00A0') + u"[K]Dim [/]x[END]");
+  EXPECT_EQ(Run(u"Dim\tx"), u"[BEGIN]Dim" + Text(4, u'\u00A0') + u"x[END]");
+  convert->SetTabReplacement(u"tt");
+  EXPECT_EQ(Run(u"Dim\tAs"), u"[BEGIN]DimttAs[END]");
+}
+
+TEST_F(Driver, EachCallGivesANewOutputAndLeavesTheInputs) {
+  const Text first = Run(u"Dim a");
+  const Ref<StringBuilder> firstOutput = convert->StringOutput();
+  const Ref<StringBuilder> input = convert->StringInput();
+  EXPECT_EQ(convert->ConvertCode(), 0);
+  EXPECT_NE(convert->StringOutput(), firstOutput);
+  EXPECT_EQ(convert->StringOutput()->ToString(), first);
+  EXPECT_EQ(firstOutput->ToString(), first);
+  EXPECT_EQ(input->ToString(), u"Dim a");
+  EXPECT_EQ(convert->CodeBegin()->ToString(), u"[BEGIN]");
+}
+
+TEST_F(Driver, OutputCapacityIsThatOfOneAppendPerPiece) {
+  Text source;
+  for (int i = 0; i < 2000; ++i) source += u"Dim x As Integer ' <note>\r\n";
+  const Text document = Run(source);
+  const Ref<StringBuilder> output = convert->StringOutput();
+  EXPECT_EQ(output->Length(), static_cast<int32_t>(document.size()));
+  EXPECT_EQ(output->Capacity(), (output->Length() + 4095) / 4096 * 4096);
+}
+
+TEST_F(Driver, FailuresLeaveTheOutputAsFarAsTheCallGot) {
+  const Ref<StringBuilder> old = automation::MakeRef<StringBuilder>();
+  convert->SetStringOutput(old);
+  convert->SetStringInput(nullptr);
+  EXPECT_EQ(ErrorOf([&] { convert->ConvertCode(); }), 91);
+  ASSERT_TRUE(convert->StringOutput());
+  EXPECT_NE(convert->StringOutput(), old);
+  EXPECT_EQ(convert->StringOutput()->ToString(), u"[BEGIN]");
+
+  convert->SetCodeBegin(nullptr);
+  EXPECT_EQ(ErrorOf([&] { convert->ConvertCode(); }), 91);
+  EXPECT_EQ(convert->StringOutput()->ToString(), u"");
+
+  // No keyword registered: the first looked-up word fails, after an empty line was written.
+  auto bare = automation::MakeRef<Convert>();
+  bare->CodeBegin()->Append(u"<pre>");
+  bare->SetLineBreak(u"<br>");
+  auto input = automation::MakeRef<StringBuilder>();
+  input->Append(u"\r\nDim a");
+  bare->SetStringInput(input);
+  EXPECT_EQ(ErrorOf([&] { bare->ConvertCode(); }), 9);
+  EXPECT_EQ(bare->StringOutput()->ToString(), u"<pre>");
+  EXPECT_EQ(bare->StringOutput()->Capacity(), 4096);
+}
+
+}  // namespace
+}  // namespace vindral

@@ -1,0 +1,90 @@
+#include "TextEscaper.h"
+
+#include <gtest/gtest.h>
+
+#include "vindral/Convert.h"
+#include "vindral/StringBuilder.h"
+
+namespace vindral {
+namespace {
+
+using automation::Text;
+using automation::TextView;
+
+const Text kNbsp(1, u'\u00A0');
+const Text kDefaultTab(4, u'\u00A0');
+
+Text Escaped(TextView text, TextView tab = kDefaultTab) {
+  StringBuilder out;
+  EscapeText(text, tab, out);
+  return out.ToString();
+}
+
+TEST(EscapeText, RewritesOnlyWhatMarkupWouldMisread) {
+  struct Case {
+    Text source, expected;
+  };
+  const Case cases[] = {
+      {u"", u""},
+      {u"a", u"a"},
+      {u"a<b", u"a&#60;b"},
+      {u"ab<cd", u"ab&#60;cd"},
+      {u"a>b&c", u"a&#62;b&#38;c"},
+      {u"a   b", u"a " + kNbsp + kNbsp + u"b"},
+      {u"a b", u"a b"},
+      {u"\u00A0", u"&#160;"},
+      {u"&amp;", u"&#38;amp;"},
+      {u"'\"\u007F!~", u"'\"\u007F!~"},
+      {u"\u0080\u00E9\u20AC\u7FFF", u"&#128;&#233;&#8364;&#32767;"},
+      {u"\u8000\uAC00\uFFFF\U0001F600", u"\u8000\uAC00\uFFFF\U0001F600"},
+      {u"a\r\nb\rc\nd", u"a\r\nb\rc\nd"},
+      {Text(u"\0\x01\x1F", 3), Text(u"\0\x01\x1F", 3)},
+      {u"x<<y", u"x&#60;&#60;y"},
+      {u"<", u"&#60;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Escaped(c.source), c.expected) << automation::ToUtf8(c.source);
+}
+
+TEST(EscapeText, SpaceBecomesNoBreakAfterSpaceOrLineFeedOrAtTheStart) {
+  struct Case {
+    Text source, expected;
+  };
+  const Case cases[] = {
+      {u" a", kNbsp + u"a"},
+      {u"a\r\n b", u"a\r\n" + kNbsp + u"b"},
+      {u"a\r\n  b", u"a\r\n" + kNbsp + kNbsp + u"b"},
+      {u"a\n b", u"a\n" + kNbsp + u"b"},
+      {u"a\r b", u"a\r b"},
+      {u"\t b", kDefaultTab + u" b"},
+      {u"\u00A0 b", u"&#160; b"},
+      {Text(u"\0 b", 3), Text(u"\0 b", 3)},
+      {u"x" + Text(100, u' ') + u"y", u"x " + Text(99, u'\u00A0') + u"y"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Escaped(c.source), c.expected) << automation::ToUtf8(c.source);
+}
+
+TEST(EscapeText, TabBecomesTheReplacementWhateverItHolds) {
+  EXPECT_EQ(Escaped(u"a\tb"), u"a" + kDefaultTab + u"b");
+  EXPECT_EQ(Escaped(u"a\tb\t", u""), u"ab");
+  EXPECT_EQ(Escaped(u"\t\tx", u"<t>"), u"<t><t>x");  // the replacement itself is not escaped
+}
+
+TEST(EscapeText, AppendsAfterWhatTheBuilderHeld) {
+  StringBuilder out;
+  out.Append(u"[");
+  EscapeText(u"a<b", kDefaultTab, out);
+  EXPECT_EQ(out.ToString(), u"[a&#60;b");
+}
+
+TEST(EscapeText, ConversionObjectUsesItsTabReplacement) {
+  auto convert = automation::MakeRef<Convert>();
+  StringBuilder out;
+  convert->EscapeText(u"\t<", out);
+  EXPECT_EQ(out.ToString(), kDefaultTab + u"&#60;");
+  convert->SetTabReplacement(u"  ");
+  convert->EscapeText(u"\t", out);
+  EXPECT_EQ(out.ToString(), kDefaultTab + u"&#60;  ");
+}
+
+}  // namespace
+}  // namespace vindral
