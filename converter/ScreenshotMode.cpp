@@ -1,6 +1,7 @@
 #include "ScreenshotMode.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -50,6 +51,8 @@ int TakeScreenshots(MainWindow& window) {
   window.findChild<QRadioButton*>("optText")->setChecked(true);
   window.findChild<QRadioButton*>("optShowInForm")->setChecked(true);
   window.findChild<QPlainTextEdit*>("txtData")->setPlainText(kSample);
+  auto* scripts = window.findChild<QComboBox*>("cmbConversion");
+  if (const int html = scripts->findText("HTML.vbs"); html >= 0) scripts->setCurrentIndex(html);
   window.SetMessageHandler([](QMessageBox::Icon, const QString&, const QString& text) {
     qCritical("%s", qPrintable(text));
   });
