@@ -151,6 +151,7 @@ TEST(StringBuiltins, InvalidArguments) {
       {u"Left", {S(u"abc"), S(u"x")}, 13},
       {u"Mid", {S(u"abc"), I(0)}, 5},
       {u"Mid", {S(u"abc"), I(1), I(-1)}, 5},
+      {u"Mid", {S(u"abc"), Variant::Missing()}, 449},
       {u"InStr", {I(0), S(u"a"), S(u"a")}, 5},
       {u"InStr", {Null(), S(u"a"), S(u"a")}, 94},
       {u"InStrRev", {S(u"a"), S(u"a"), I(0)}, 5},

@@ -175,6 +175,7 @@ TEST(Operators, ComparisonAgainstLiterals) {
   EXPECT_TRUE(Same(B(true), ops::Compare(S(u"1"), I(1), Comparison::Equal, false, true)));
   EXPECT_TRUE(Same(B(true), ops::Compare(I(10), S(u"9"), Comparison::Less, false, true)));
   EXPECT_TRUE(Same(B(true), ops::Compare(S(u"True"), B(true), Comparison::Equal, false, true)));
+  EXPECT_TRUE(Same(B(true), ops::Compare(Date(36526), S(u"1/1/2000"), Comparison::Equal, true, false)));
   EXPECT_EQ(13, ErrorOf([] { ops::Compare(S(u"abc"), I(1), Comparison::Equal, false, true); }));
   EXPECT_TRUE(Same(B(true), ops::Compare(I(10), S(u"9"), Comparison::Less, false, false)));
 }

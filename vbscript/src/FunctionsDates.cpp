@@ -61,6 +61,7 @@ struct Moment {
 };
 
 Moment MomentOf(double oleDate) {
+  if (!(oleDate > kFirstDay - 1 && oleDate < kLastDay + 1)) Raise(errors::InvalidProcedureCall);
   // Before day 0 the fraction counts forward from the day's start although the value is negative.
   const double whole = std::trunc(oleDate);
   const double linear = oleDate >= 0 ? oleDate : 2 * whole - oleDate;

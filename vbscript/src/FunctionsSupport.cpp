@@ -13,6 +13,7 @@ void CheckTextLength(size_t length) {
 
 const Variant& ValueOf(Arguments args, size_t i, Variant& holder) {
   const Variant& v = *args[i];
+  if (v.IsMissing()) Raise(errors::ArgumentNotOptional);
   if (!v.IsObject()) return v;
   holder = v.Dereferenced();
   return holder;

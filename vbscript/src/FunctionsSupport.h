@@ -26,6 +26,7 @@ void CheckTextLength(size_t length);
 inline bool Given(Arguments args, size_t i) { return i < args.size() && !args[i]->IsMissing(); }
 
 // Argument `i` with an object replaced by its default value; `holder` keeps such a value alive.
+// A left-out argument here is one the function needs: 449.
 const Variant& ValueOf(Arguments args, size_t i, Variant& holder);
 
 // The text of a non-Null value without copying when it is a string already (94 for Null).

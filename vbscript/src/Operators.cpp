@@ -269,9 +269,10 @@ const Variant& Plain(const Variant& v, Variant& holder) {
   return holder;
 }
 
-// The string side of a comparison brought to the type of a literal number or Boolean.
+// The string side of a comparison brought to the type of a literal number, Boolean or date.
 Variant AsLiteralType(const Variant& text, const Variant& literal) {
   if (literal.Type() == VarType::Boolean) return Variant(text.ToBool());
+  if (literal.Type() == VarType::Date) return Variant::Date(text.ToDate());
   return Variant(text.ToDouble());
 }
 
