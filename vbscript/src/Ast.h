@@ -43,8 +43,12 @@ enum class BindingKind : uint8_t {
   Builtin,      // function of the built-in library
   HostMember,   // member of an object added with addMembers
   Intrinsic,
-  Dynamic,      // unknown when compiling: a global if one appears, else `index` local slot (-1: undefined)
+  Dynamic,      // unknown when compiling: a global if one exists when it runs, else `index`:
+                // a local slot, kCreateGlobal or kUndefinedName (Option Explicit)
 };
+
+inline constexpr int32_t kUndefinedName = -1;
+inline constexpr int32_t kCreateGlobal = -2;
 
 struct Binding {
   BindingKind kind = BindingKind::Unresolved;

@@ -509,6 +509,7 @@ int32_t Interpreter::DynamicGlobal(const Name& n) {
   const Binding& b = n.binding;
   if (b.cachedGeneration != globals_.Generation()) {
     b.cachedGlobal = globals_.Find(n.name);
+    if (b.cachedGlobal < 0 && b.index == kCreateGlobal) b.cachedGlobal = globals_.Add(n.name, GlobalKind::Variable);
     b.cachedGeneration = globals_.Generation();
   }
   return b.cachedGlobal;
@@ -536,7 +537,7 @@ Variant Interpreter::EvalName(const Name& n) {
         if (entry.kind == GlobalKind::Procedure) return CallScript(*entry.procedure, n.args);
         return Access(entry.value, n.args, n.hasParens, n.name);
       }
-      if (b.index < 0 || !frame_->slots) RaiseNamed(500, n.name);
+      if (b.index < 0) RaiseNamed(500, n.name);
       return Access(*frame_->slots[b.index], n.args, n.hasParens, n.name);
     }
     case BindingKind::Unresolved: break;
@@ -678,7 +679,7 @@ Variant* Interpreter::VariableOf(const Name& n) {
         GlobalEntry& entry = globals_.At(g);
         return entry.kind == GlobalKind::Variable ? &entry.value : nullptr;
       }
-      if (b.index < 0 || !frame_->slots) RaiseNamed(500, n.name);
+      if (b.index < 0) RaiseNamed(500, n.name);
       return frame_->slots[b.index];
     }
     default: return nullptr;

@@ -209,7 +209,7 @@ class Parser {
           ParseParenArgs(a->args);
           chain.expr = std::move(a);
         }
-      } else if (t.kind == Tok::Dot) {
+      } else if (t.kind == Tok::Dot && !t.spaceBefore) {
         Advance();
         auto m = Node<Member>(t);
         m->object = std::move(chain.expr);
@@ -381,6 +381,7 @@ class Parser {
       c.column = t.column;
       Expect(Tok::Eq, 1011);
       c.value = ParseLiteralConstant();
+      if (!AtStatementEnd() && !At(Tok::Comma)) Fail(1045);
       (proc_ ? proc_->consts : unit_->consts).push_back(std::move(c));
       if (!Accept(Tok::Comma)) return;
     }

@@ -32,6 +32,7 @@ struct LocalScope {
   Procedure* proc = nullptr;
   std::unordered_map<Text, int32_t> slots;
   std::unordered_map<Text, const Variant*> consts;
+  std::unordered_map<Text, int32_t> implicits;  // undeclared names: their local slot
 };
 
 class Resolver {
@@ -111,22 +112,25 @@ class Resolver {
   int32_t AddSlot(LocalScope& scope, const Text& name) {
     Procedure& p = *scope.proc;
     int32_t slot = p.slotCount++;
-    Text key = ToLower(name);
-    p.slotNames.push_back(key);
-    scope.slots[key] = slot;
+    p.slotNames.push_back(ToLower(name));
+    return slot;
+  }
+  int32_t AddNamedSlot(LocalScope& scope, const Text& name) {
+    int32_t slot = AddSlot(scope, name);
+    scope.slots[ToLower(name)] = slot;
     return slot;
   }
 
   void ResolveProcedure(Procedure& p) {
     LocalScope scope;
     scope.proc = &p;
-    for (const auto& param : p.params) AddSlot(scope, param.name);
+    for (const auto& param : p.params) AddNamedSlot(scope, param.name);
     if (p.isFunction) {
       p.resultSlot = p.slotCount++;
       p.slotNames.emplace_back();
     }
     for (const auto& d : p.dims) {
-      int32_t slot = AddSlot(scope, d.name);
+      int32_t slot = AddNamedSlot(scope, d.name);
       if (!d.upperBounds.empty()) p.arrays.push_back({slot, d.upperBounds});
       else if (d.isArray) p.arrays.push_back({slot, {}});
     }
@@ -143,6 +147,11 @@ class Resolver {
     Binding b;
     Text key = ToLower(name);
     if (scope_->proc) {
+      if (auto it = scope_->implicits.find(key); it != scope_->implicits.end()) {
+        b.kind = BindingKind::Dynamic;
+        b.index = it->second;
+        return b;
+      }
       if (auto it = scope_->consts.find(key); it != scope_->consts.end()) {
         b.kind = BindingKind::Constant;
         b.constant = *it->second;
@@ -193,18 +202,16 @@ class Resolver {
     return Undeclared(name, false);
   }
 
-  // A name nothing declares: an implicit variable, or (Option Explicit) one that must exist by the
-  // time it runs.
+  // A name nothing declares. Without Option Explicit it is a variable: local in a procedure, and at
+  // top level a global made when the statement first runs (so a procedure that ran earlier had its
+  // own local of that name). With Option Explicit it must exist by the time it runs.
   Binding Undeclared(const Text& name, bool declare) {
     Binding b;
-    bool implicit = declare || !unit_.optionExplicit;
-    if (atTopLevel_ && implicit) {
-      b.kind = BindingKind::Global;
-      b.index = globals_.Add(name, GlobalKind::Variable);
-      return b;
-    }
     b.kind = BindingKind::Dynamic;
-    b.index = implicit && !atTopLevel_ ? AddSlot(*scope_, name) : -1;
+    bool implicit = declare || !unit_.optionExplicit;
+    if (!implicit) b.index = kUndefinedName;
+    else if (atTopLevel_) b.index = kCreateGlobal;
+    else b.index = scope_->implicits[ToLower(name)] = AddSlot(*scope_, name);
     return b;
   }
 

@@ -1,0 +1,3 @@
+For Each x In 42
+Next
+' expect error: 451 line 1

@@ -1,0 +1,3 @@
+Dim f(3)
+ReDim f(5)
+' expect error: 10 line 2

@@ -1,0 +1,2 @@
+NoSuchSub 1, 2
+' expect error: 13 line 1

@@ -1,0 +1,2 @@
+x = 1 \ 0
+' expect error: 11 line 1

@@ -1,0 +1,2 @@
+x = &H123456789
+' expect error: 1031 line 1
