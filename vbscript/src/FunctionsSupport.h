@@ -16,6 +16,7 @@ std::span<const FunctionDef> ConversionFunctions();
 std::span<const FunctionDef> MathFunctions();
 std::span<const FunctionDef> InspectionFunctions();
 std::span<const FunctionDef> DateFunctions();
+std::span<const FunctionDef> FormatFunctions();
 std::span<const ConstantDef> ConstantTable();
 
 // Longest text a built-in produces; beyond it error 14 instead of an unbounded allocation.
