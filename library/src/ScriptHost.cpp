@@ -8,10 +8,7 @@
 #include "Clipboard.h"
 #include "FileHelpers.h"
 #include "ScriptHost.h"
-#if __has_include("vbscript/ScriptControl.h")
 #include "vbscript/ScriptControl.h"
-#define VINDRAL_HAS_ENGINE 1
-#endif
 #include "vindral/Convert.h"
 #include "vindral/Library.h"
 
@@ -60,16 +57,11 @@ Ref<Convert> CreateConvertIn(const Text& folder) {
 }
 
 void Convert::RunScript(TextView code) {
-#ifndef VINDRAL_HAS_ENGINE
-  (void)code;
-  automation::Raise(automation::errors::CantCreateObject);
-#else
   vbscript::ScriptControl engine;
   engine.SetLanguage(u"VBScript");
   engine.AddObject(u"Convert", Ref<automation::Object>(this));
   SetCodeBegin(Ref<StringBuilder>(new StringBuilder));
   engine.AddCode(code);
-#endif
 }
 
 void Convert::InitializeCode(TextView fileName) {

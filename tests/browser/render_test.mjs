@@ -12,10 +12,15 @@ const [binDir, fixturesDir] = process.argv.slice(2);
 const KEYWORD = 'rgb(0, 0, 128)';
 const COMMENT = 'rgb(0, 128, 0)';
 
+// Windows-1252 as the platform decodes it: 0x80-0x9F from this table, the rest as Latin-1.
+const CP1252_HIGH = [0x20ac, 0x81, 0x201a, 0x192, 0x201e, 0x2026, 0x2020, 0x2021, 0x2c6, 0x2030, 0x160, 0x2039,
+  0x152, 0x8d, 0x17d, 0x8f, 0x90, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x2dc, 0x2122, 0x161,
+  0x203a, 0x153, 0x9d, 0x17e, 0x178];
+
 function sourceText(file) {
   const bytes = fs.readFileSync(file);
   if (bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) return new TextDecoder('utf-8').decode(bytes.subarray(3));
-  return new TextDecoder('windows-1252').decode(bytes);
+  return String.fromCharCode(...[...bytes].map((b) => (b >= 0x80 && b <= 0x9f ? CP1252_HIGH[b - 0x80] : b)));
 }
 
 const visibleLines = (text) => text.split(/\r\n|\n/).map((l) => l.replace(/\u00a0/g, ' ').trimEnd());
@@ -51,7 +56,7 @@ try {
       text: s.textContent.replace(/\u00a0/g, ' ').trim(), color: getComputedStyle(s).color })));
     const keywords = spans.filter((s) => s.color === KEYWORD).map((s) => s.text.replace(/[,(.]$/, '').toLowerCase());
     const comments = spans.filter((s) => s.color === COMMENT);
-    for (const word of ['option', 'explicit', 'end']) if (!keywords.includes(word)) fail(`${name}: "${word}" is not shown as a keyword`);
+    for (const word of ['as', 'end', 'sub']) if (!keywords.includes(word)) fail(`${name}: "${word}" is not shown as a keyword`);
     if (!comments.length || !comments.every((c) => c.text.includes("'") || c.text.includes('REM')))
       fail(`${name}: comments are missing or not coloured`);
     if (spans.some((s) => s.color !== KEYWORD && s.color !== COMMENT)) fail(`${name}: a span without the script's colours`);

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FileHelpers.h"
+#include "KeyWordTable.h"
+#include "ScriptHost.h"
+#include "automation/Error.h"
+#include "vindral/Convert.h"
+#include "vindral/Library.h"
+
+using namespace vindral;
+using automation::Error;
+using automation::Ref;
+using automation::Text;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A library folder of its own for each test: Resources/ with a keywords script.
+class ScriptHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("codetint-host-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "Resources");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void WriteKeywords(const std::string& code) { std::ofstream(root_ / "Resources" / "Keywords.vbs") << code; }
+  Text Folder() const { return files::ValidPath(automation::FromUtf8(root_.string())); }
+  Ref<Convert> Create() { return CreateConvertIn(Folder()); }
+
+  static int32_t ErrorOf(auto&& f) {
+    try {
+      f();
+    } catch (const Error& e) {
+      return e.Number();
+    }
+    return 0;
+  }
+
+  fs::path root_;
+};
+
+}  // namespace
+
+TEST_F(ScriptHostTest, CreationRunsTheKeywordsScriptThenSetsTheTabReplacement) {
+  WriteKeywords(
+      "Convert.AddKeyWord \"Dim\"\r\n"
+      "Convert.AddKeyWord \"Get\", \"Property\"\r\n"
+      "Convert.TabReplacement = \"xx\"\r\n"
+      "Convert.CodeBegin.Append \"from keywords\"\r\n");
+  Ref<Convert> c = Create();
+  EXPECT_EQ(c->KeyWords().Count(), 2);
+  EXPECT_EQ(c->TabReplacement(), Text(4, u'\u00A0'));
+  ASSERT_TRUE(c->CodeBegin());
+  EXPECT_EQ(c->CodeBegin()->ToString(), u"from keywords");
+  EXPECT_FALSE(c->StringInput());
+  EXPECT_FALSE(c->StringOutput());
+}
+
+TEST_F(ScriptHostTest, CreationFailures) {
+  // A missing keywords script in an existing folder is created empty and gives an empty table.
+  Ref<Convert> c = Create();
+  EXPECT_EQ(c->KeyWords().Count(), 0);
+  EXPECT_TRUE(fs::exists(root_ / "Resources" / "Keywords.vbs"));
+
+  // A faulty keywords script fails the creation, naming the script and the line.
+  WriteKeywords("Convert.AddKeyWord \"Dim\"\r\nConvert.AddKeyWord (\r\n");
+  try {
+    Create();
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), 1023);  // "Expected expression": a syntax error, so nothing ran
+    EXPECT_EQ(e.Line(), 2);
+    EXPECT_NE(automation::ToUtf8(e.File()).find("Keywords.vbs"), std::string::npos);
+  }
+
+  fs::remove_all(root_ / "Resources");
+  EXPECT_EQ(ErrorOf([&] { Create(); }), automation::errors::PathNotFound);
+}
+
+TEST_F(ScriptHostTest, EachRunHasItsOwnEngineAndAFreshPrologue) {
+  WriteKeywords("Convert.AddKeyWord \"Dim\"\r\n");
+  Ref<Convert> c = Create();
+  const Text script =
+      u"Dim counter\r\ncounter = counter + 1\r\n"
+      u"Convert.CodeBegin.Append \"<run \" & counter & \">\"\r\n"
+      u"Convert.AddKeyWord \"Sub\"\r\n";
+  c->RunScript(script);
+  c->RunScript(script);
+  // The script variable starts anew each run; the prologue holds only the last run's text.
+  EXPECT_EQ(c->CodeBegin()->ToString(), u"<run 1>");
+  EXPECT_EQ(c->KeyWords().Count(), 3);  // keywords registered by a script add up
+
+  // Members a script does not set keep what earlier scripts left.
+  c->RunScript(u"Convert.CodeGreen = \"[C]\"\r\nConvert.LineBreak = \"[BR]\"");
+  c->RunScript(u"Convert.CodeBlue = \"[K]\"");
+  EXPECT_EQ(c->CodeBlue(), u"[K]");
+  EXPECT_EQ(c->CodeGreen(), u"[C]");
+  EXPECT_EQ(c->LineBreak(), u"[BR]");
+  EXPECT_EQ(c->CodeBegin()->ToString(), u"");
+
+  // Without "Convert." a name is the script's own, not the object's member.
+  c->RunScript(u"CodeBlue = \"lost\"");
+  EXPECT_EQ(c->CodeBlue(), u"[K]");
+}
+
+TEST_F(ScriptHostTest, ARunTimeErrorKeepsWhatRanBeforeIt) {
+  WriteKeywords("Convert.AddKeyWord \"Dim\"\r\n");
+  Ref<Convert> c = Create();
+  try {
+    c->RunScript(u"Convert.CodeBlue = \"one\"\r\nConvert.CodeGreen = \"two\"\r\nConvert.NoSuchMember = 3\r\n"
+                 u"Convert.CodeEndTag = \"four\"");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), automation::errors::ObjectDoesNotSupportMember);
+    EXPECT_EQ(e.Line(), 3);
+  }
+  EXPECT_EQ(c->CodeBlue(), u"one");
+  EXPECT_EQ(c->CodeGreen(), u"two");
+  EXPECT_EQ(c->CodeEndTag(), u"");
+}
+
+TEST_F(ScriptHostTest, InitializeCodeReadsFromTheScriptsFolder) {
+  // The name is joined to the library's Scripts folder unchanged, so a relative name reaches here.
+  const fs::path scripts = fs::path(files::NativePath(LibraryFolder())) / "Scripts";
+  ASSERT_TRUE(fs::exists(scripts));
+  std::ofstream(root_ / "Markup.vbs") << "Convert.CodeBlue = \"<b>\"\r\nConvert.CodeBegin.Append \"start\"\r\n";
+  const Text relative = automation::FromUtf8(fs::relative(root_, scripts).string()) + u"/";
+  WriteKeywords("Convert.AddKeyWord \"Dim\"\r\n");
+  Ref<Convert> c = Create();
+  c->InitializeCode(relative + u"Markup.vbs");
+  EXPECT_EQ(c->CodeBlue(), u"<b>");
+  EXPECT_EQ(c->CodeBegin()->ToString(), u"start");
+
+  // A missing script in an existing folder runs as an empty one and is left behind empty.
+  c->InitializeCode(relative + u"Missing.vbs");
+  EXPECT_EQ(c->CodeBegin()->ToString(), u"");
+  EXPECT_TRUE(fs::exists(root_ / "Missing.vbs"));
+
+  // A script error names the script file.
+  std::ofstream(root_ / "Broken.vbs") << "Convert.CodeBlue = 1 / 0\r\n";
+  try {
+    c->InitializeCode(relative + u"Broken.vbs");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), automation::errors::DivisionByZero);
+    EXPECT_EQ(e.Line(), 1);
+    EXPECT_NE(automation::ToUtf8(e.File()).find("Broken.vbs"), std::string::npos);
+  }
+}
+
+TEST_F(ScriptHostTest, ClipboardObjectTalksToTheInstalledBackend) {
+  WriteKeywords("");
+  Ref<Convert> c = Create();
+  c->RunScript(u"Convert.VBClipboard.SetText \"copied\"\r\nConvert.CodeBlue = Convert.VBClipboard.GetText");
+  EXPECT_EQ(c->CodeBlue(), u"copied");
+
+  struct Recorder : ClipboardBackend {
+    Text text;
+    void Clear() override { text.clear(); }
+    Text GetText() override { return text; }
+    void SetText(const Text& t) override { text = u"[" + t + u"]"; }
+    bool HasText() override { return !text.empty(); }
+  };
+  auto recorder = std::make_shared<Recorder>();
+  SetClipboardBackend(recorder);
+  c->RunScript(u"Convert.VBClipboard.SetText \"x\"\r\nConvert.Seperator = Convert.VBClipboard.GetFormat(1)");
+  SetClipboardBackend(nullptr);
+  EXPECT_EQ(recorder->text, u"[x]");
+  EXPECT_TRUE(c->Seperator());
+}
