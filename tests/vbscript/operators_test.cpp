@@ -115,6 +115,7 @@ TEST(Operators, LogicalOperatorsAreBitwiseWithNullRules) {
       {"Null And 0", ops::And, I(0), Null(), I(0)},
       {"Null Or True", ops::Or, Null(), B(true), B(true)},
       {"Null Or False", ops::Or, B(false), Null(), Null()},
+      {"Null Or a non-zero value", ops::Or, Null(), I(5), I(5)},
       {"Null Xor True", ops::Xor, Null(), B(true), Null()},
       {"True Xor True", ops::Xor, B(true), B(true), B(false)},
       {"12 And 10", ops::And, I(12), I(10), I(8)},

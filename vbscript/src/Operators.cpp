@@ -440,9 +440,9 @@ Variant Or(const Variant& a, const Variant& b) {
   const Variant& x = Plain(a, ha);
   const Variant& y = Plain(b, hb);
   if (x.IsNull() || y.IsNull()) {
-    // Null Or True is True: every bit is set whatever the Null stands for.
+    // Null Or True is True; as the automation run time does, Null Or any non-zero value is that value.
     const Variant& other = x.IsNull() ? y : x;
-    if (!other.IsNull() && AllBitsSet(other)) return Bitwise(other, other, [](int64_t p, int64_t) { return p; });
+    if (!other.IsNull() && LogicalBits(other) != 0) return Bitwise(other, other, [](int64_t p, int64_t) { return p; });
     return Variant::Null();
   }
   return Bitwise(x, y, [](int64_t p, int64_t q) { return p | q; });
