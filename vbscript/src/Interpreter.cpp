@@ -50,12 +50,23 @@ size_t StackUsed() {
   throw Error(number, std::move(text));
 }
 
-Variant MakeArray(const std::vector<int32_t>& upperBounds, bool fixed) {
+// Arrays larger than this fail with error 7 rather than taking the machine's memory.
+constexpr int64_t kMaxArrayElements = int64_t{1} << 24;
+
+std::vector<SafeArray::Bound> BoundsOf(const std::vector<int32_t>& upperBounds) {
   std::vector<SafeArray::Bound> bounds;
+  int64_t elements = 1;
   for (int32_t ub : upperBounds) {
     if (ub < -1) Raise(errors::SubscriptOutOfRange);
+    elements *= int64_t{ub} + 1;
+    if (elements > kMaxArrayElements) Raise(errors::OutOfMemory);
     bounds.push_back({0, ub + 1});
   }
+  return bounds;
+}
+
+Variant MakeArray(const std::vector<int32_t>& upperBounds, bool fixed) {
+  std::vector<SafeArray::Bound> bounds = BoundsOf(upperBounds);
   auto array = std::make_shared<SafeArray>(std::move(bounds));
   array->SetFixed(fixed);
   return Variant(std::move(array));
@@ -296,12 +307,7 @@ void Interpreter::ExecReDim(const ReDimStmt& s) {
       SafeArray& array = *var.RawArray();
       if (array.Fixed() || array.locks > 0) Raise(errors::ArrayFixedOrLocked);
       if (s.preserve && array.Dimensions() > 0) {
-        std::vector<SafeArray::Bound> bounds;
-        for (int32_t ub : upper) {
-          if (ub < -1) Raise(errors::SubscriptOutOfRange);
-          bounds.push_back({0, ub + 1});
-        }
-        array.Redim(std::move(bounds), true);
+        array.Redim(BoundsOf(upper), true);
         continue;
       }
     }

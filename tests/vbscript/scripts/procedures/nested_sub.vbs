@@ -1,0 +1,5 @@
+Sub Outer()
+  Sub Inner()
+  End Sub
+End Sub
+' expect error: 1024 line 2
