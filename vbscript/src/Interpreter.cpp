@@ -627,9 +627,18 @@ Variant Interpreter::CallBuiltin(const builtins::FunctionDef& f, const Name& n) 
   auto count = static_cast<int>(n.args.size());
   if (count < f.minArgs || (f.maxArgs != automation::kParamArray && count > f.maxArgs))
     RaiseNamed(errors::WrongNumberOfArguments, n.name);
+  // Built-ins never write their arguments, so variables are passed as they are, uncopied.
   ArgPack pack;
   pack.Reserve(n.args.size());
-  for (const auto& arg : n.args) pack.AddValue(Eval(*arg));
+  for (const auto& arg : n.args) {
+    Variant* var = nullptr;
+    if (arg->kind == ExprKind::Name) {
+      const auto& name = static_cast<const Name&>(*arg);
+      if (!name.hasParens) var = VariableOf(name);
+    }
+    if (var) pack.pointers.push_back(var);
+    else pack.AddValue(Eval(*arg));
+  }
   return f.function(builtinContext_, pack.Args());
 }
 

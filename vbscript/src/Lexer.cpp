@@ -10,7 +10,7 @@ namespace {
 using automation::Variant;
 
 struct Keyword {
-  const char16_t* text;
+  TextView text;
   Tok kind;
 };
 
@@ -52,7 +52,7 @@ int HexValue(char16_t c) {
 
 // The word's reserved kind, or Identifier.
 Tok ClassifyWord(TextView word) {
-  if (word.size() > 8) return Tok::Identifier;
+  if (word.size() < 2 || word.size() > 8) return Tok::Identifier;
   char16_t lower[8];
   for (size_t i = 0; i < word.size(); ++i) {
     char16_t c = word[i];
@@ -69,6 +69,7 @@ class Lexer {
   explicit Lexer(const SourceText& source) : source_(source), text_(source.Text()) {}
 
   TokenList Run() {
+    list_.tokens.reserve(text_.size() / 4 + 1);
     while (pos_ < text_.size()) {
       bool spaced = SkipBlanks();
       if (pos_ >= text_.size()) break;
@@ -214,17 +215,17 @@ class Lexer {
     Text value;
     ++pos_;
     for (;;) {
+      size_t run = pos_;
+      while (pos_ < text_.size() && text_[pos_] != u'"' && !IsLineEnd(text_[pos_])) ++pos_;
+      value.append(text_.substr(run, pos_ - run));
       if (pos_ >= text_.size() || IsLineEnd(text_[pos_])) Fail(1033, t);
-      char16_t c = text_[pos_++];
-      if (c == u'"') {
-        if (pos_ < text_.size() && text_[pos_] == u'"') {
-          value.push_back(u'"');
-          ++pos_;
-          continue;
-        }
-        break;
+      ++pos_;
+      if (pos_ < text_.size() && text_[pos_] == u'"') {
+        value.push_back(u'"');
+        ++pos_;
+        continue;
       }
-      value.push_back(c);
+      break;
     }
     t.kind = Tok::Literal;
     PushLiteral(t, Variant(std::move(value)));
