@@ -1,7 +1,5 @@
 #include "CodeWriter.h"
 
-#include "vindral/StringBuilder.h"
-
 namespace vindral {
 
 using automation::TextView;
@@ -12,16 +10,8 @@ constexpr char16_t kLf = 10;
 constexpr char16_t kCrLf[] = {kCr, kLf};
 }  // namespace
 
-void CodeWriter::Write(TextView text) {
-  if (text.empty()) return;
-  if (lineBreak_.empty()) {
-    out_.Append(text);
-    return;
-  }
-  WriteScanned(text);
-}
-
 void CodeWriter::WriteScanned(TextView text) {
+  if (text.empty()) return;
   if (pendingCr_) {
     pendingCr_ = false;
     if (text.front() == kLf) out_.Append(lineBreak_);

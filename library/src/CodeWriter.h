@@ -2,10 +2,9 @@
 // Where the colorizer writes the code: a builder, with an optional text put in front of every CR LF
 // of what is written (pairs that straddle two writes included). The inserted text is not searched.
 #include "automation/Text.h"
+#include "vindral/StringBuilder.h"
 
 namespace vindral {
-
-class StringBuilder;
 
 class CodeWriter {
  public:
@@ -13,7 +12,17 @@ class CodeWriter {
   CodeWriter(const CodeWriter&) = delete;
   CodeWriter& operator=(const CodeWriter&) = delete;
 
-  void Write(automation::TextView text);
+  void Write(automation::TextView text) {
+    if (lineBreak_.empty()) {
+      out_.Append(text);
+      return;
+    }
+    WriteScanned(text);
+  }
+  // True when pieces free of CR may go straight to the builder: no pair can form with them.
+  bool AcceptsDirect() const noexcept { return !pendingCr_; }
+  // Writes a piece that holds no CR, while AcceptsDirect().
+  void WriteDirect(automation::TextView text) { out_.Append(text); }
   // Writes a CR LF known to be one (the join between two lines).
   void WriteLineEnd();
   // Writes a CR held back from the last write; call once after the last write.

@@ -23,6 +23,37 @@ Ref<StringBuilder> PrologueOnly(TextView prologue) {
   return output;
 }
 
+// Escapes the whole source, then colorizes the escaped text: needed when the tab replacement can
+// make or break line ends.
+void EscapeThenColorize(TextView source, TextView tabReplacement, LineColorizer& colorizer, CodeWriter& writer) {
+  StringBuilder escaped;
+  EscapeText(source, tabReplacement, escaped);
+  colorizer.Colorize(escaped.View(), writer);
+}
+
+// The same result line by line: escaping never makes or removes a CR or LF here, so the escaped
+// text has a line end exactly where the source has one, and one line of it is all that is held.
+void EscapeAndColorizeByLine(TextView source, TextView tabReplacement, LineColorizer& colorizer,
+                             CodeWriter& writer) {
+  Text line;
+  TextAppender appender{line};
+  char16_t previous = 0;
+  size_t lineStart = 0;
+  for (;;) {
+    size_t lineEnd = source.find(u'\r', lineStart);
+    while (lineEnd != TextView::npos && (lineEnd + 1 == source.size() || source[lineEnd + 1] != u'\n'))
+      lineEnd = source.find(u'\r', lineEnd + 1);
+    const TextView sourceLine = source.substr(lineStart, lineEnd == TextView::npos ? TextView::npos : lineEnd - lineStart);
+    line.clear();
+    EscapePart(sourceLine, tabReplacement, previous, lineStart == 0, appender);
+    colorizer.ColorizeLine(line, writer);
+    if (lineEnd == TextView::npos) return;
+    writer.WriteLineEnd();
+    lineStart = lineEnd + 2;
+    previous = u'\n';
+  }
+}
+
 }  // namespace
 
 int32_t Convert::ConvertCode() {
@@ -37,11 +68,13 @@ int32_t Convert::ConvertCode() {
   // The code streams into the output through the LineBreak writer: the same text, and the same
   // chunked capacity, as appending it in one piece, without holding a second copy of it.
   try {
-    StringBuilder escaped;
-    ::vindral::EscapeText(input->View(), tabReplacement_, escaped);
     const Markup markup{codeBlue_, codeGreen_, codeEndTag_, codeLine_, seperator_};
+    LineColorizer colorizer(markup, *keyWords_);
     CodeWriter writer(*output, lineBreak_);
-    LineColorizer(markup, *keyWords_).Colorize(escaped.View(), writer);
+    if (tabReplacement_.find_first_of(u"\r\n") == Text::npos)
+      EscapeAndColorizeByLine(input->View(), tabReplacement_, colorizer, writer);
+    else
+      EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
     writer.Finish();
   } catch (const automation::Error&) {
     stringOutput_ = PrologueOnly(prologue->View());

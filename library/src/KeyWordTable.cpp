@@ -16,6 +16,7 @@ namespace {
 constexpr uint64_t kHashSeed = 0xcbf29ce484222325ull;
 
 size_t SlotOf(uint64_t hash, size_t mask) noexcept { return static_cast<size_t>(hash ^ (hash >> 31)) & mask; }
+inline uint64_t HashStep(uint64_t hash, char16_t c) noexcept { return (hash ^ c) * 0x100000001b3ull; }
 
 }  // namespace
 
@@ -30,10 +31,6 @@ uint8_t ProcedureFlagOf(TextView keyWord) noexcept {
 
 KeyWordTable::KeyWordTable() = default;
 KeyWordTable::~KeyWordTable() = default;
-
-uint64_t KeyWordTable::HashStep(uint64_t hash, char16_t c) noexcept {
-  return (hash ^ c) * 0x100000001b3ull;
-}
 
 void KeyWordTable::Add(Text code, std::vector<Variant> only) {
   automation::LowerInPlace(code);
@@ -72,7 +69,7 @@ void KeyWordTable::Add(Text code, std::vector<Variant> only) {
   }
 }
 
-const KeyWordTable::Bucket* KeyWordTable::FindBucket(const char16_t* text, size_t length,
+inline const KeyWordTable::Bucket* KeyWordTable::FindBucket(const char16_t* text, size_t length,
                                                      uint64_t hash) const noexcept {
   const size_t mask = slots_.size() - 1;
   const TextView key(text, length);
@@ -128,12 +125,17 @@ TextView KeyWordTable::LookupForm(TextView word) const {
   return form_;
 }
 
-bool KeyWordTable::ContextPasses(const EntryInfo& info, int32_t index, TextView previous,
+inline bool KeyWordTable::ContextPasses(const EntryInfo& info, int32_t index, TextView previous,
                                  bool& previousReady) const {
   if (info.context.empty() || index <= 1) return true;
   if (!previousReady) {
     previousForm_.assign(previous.substr(0, previous.empty() ? 0 : previous.size() - 1));
-    automation::LowerInPlace(previousForm_);
+    bool ascii = true;
+    for (char16_t& c : previousForm_) {
+      if (c >= 128) ascii = false;
+      else if (static_cast<char16_t>(c - u'A') < 26) c = static_cast<char16_t>(c + 32);
+    }
+    if (!ascii) automation::LowerInPlace(previousForm_);
     previousReady = true;
   }
   for (const ContextElement& element : info.context) {
@@ -143,25 +145,13 @@ bool KeyWordTable::ContextPasses(const EntryInfo& info, int32_t index, TextView 
   return false;
 }
 
-KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView previous) const {
-  if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
-  const TextView form = LookupForm(word);
-
-  // A keyword passes the text test when it is the whole form or the part before a follow character.
-  candidates_.clear();
-  uint64_t hash = kHashSeed;
-  for (size_t j = 0; j < form.size(); ++j) {
-    if (IsFollow(form[j])) {
-      if (const Bucket* bucket = FindBucket(form.data(), j, hash)) candidates_.push_back(bucket);
-    }
-    hash = HashStep(hash, form[j]);
-  }
-  if (const Bucket* bucket = FindBucket(form.data(), form.size(), hash)) candidates_.push_back(bucket);
-
+inline KeyWordTable::Match KeyWordTable::Answer(const Bucket* const* candidates, size_t count, int32_t index,
+                                                TextView previous) const {
   Match match;
   bool previousReady = false;
-  if (candidates_.size() == 1) {
-    for (int32_t entry : candidates_.front()->entries) {
+  if (count == 0) return match;
+  if (count == 1) {
+    for (int32_t entry : candidates[0]->entries) {
       const EntryInfo& info = infos_[static_cast<size_t>(entry)];
       match.procedureFlags |= info.procedureFlag;
       if (ContextPasses(info, index, previous, previousReady)) {
@@ -173,18 +163,18 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView pr
   }
 
   // Several keyword texts pass: visit their entries merged in table order, as a scan would.
-  cursors_.assign(candidates_.size(), 0);
+  cursors_.assign(count, 0);
   for (;;) {
-    size_t best = candidates_.size();
+    size_t best = count;
     int32_t bestEntry = 0;
-    for (size_t c = 0; c < candidates_.size(); ++c) {
-      const std::vector<int32_t>& entries = candidates_[c]->entries;
-      if (cursors_[c] < entries.size() && (best == candidates_.size() || entries[cursors_[c]] < bestEntry)) {
+    for (size_t c = 0; c < count; ++c) {
+      const std::vector<int32_t>& entries = candidates[c]->entries;
+      if (cursors_[c] < entries.size() && (best == count || entries[cursors_[c]] < bestEntry)) {
         best = c;
         bestEntry = entries[cursors_[c]];
       }
     }
-    if (best == candidates_.size()) return match;
+    if (best == count) return match;
     ++cursors_[best];
     const EntryInfo& info = infos_[static_cast<size_t>(bestEntry)];
     match.procedureFlags |= info.procedureFlag;
@@ -193,6 +183,52 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView pr
       return match;
     }
   }
+}
+
+KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView previous) const {
+  if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
+
+  // A keyword passes the text test when it is the whole lookup form or the part of it in front of
+  // a follow character: look up each of those parts by its hash, taken on the way.
+  constexpr size_t kShortWord = 48;
+  char16_t shortForm[kShortWord];
+  const Bucket* shortCandidates[kShortWord + 1];
+  size_t candidateCount = 0;
+  if (word.size() <= kShortWord) {
+    // Codes below 128 and 160 lower-case without tables and keep their follow-ness.
+    size_t length = 0;
+    uint64_t hash = kHashSeed;
+    bool simple = true;
+    for (char16_t c : word) {
+      if (c == u',') continue;
+      if (c >= 128 && c != 160) {
+        simple = false;
+        break;
+      }
+      if (static_cast<char16_t>(c - u'A') < 26) c = static_cast<char16_t>(c + 32);
+      if (IsFollow(c)) {
+        if (const Bucket* bucket = FindBucket(shortForm, length, hash)) shortCandidates[candidateCount++] = bucket;
+      }
+      shortForm[length++] = c;
+      hash = HashStep(hash, c);
+    }
+    if (simple) {
+      if (const Bucket* bucket = FindBucket(shortForm, length, hash)) shortCandidates[candidateCount++] = bucket;
+      return Answer(shortCandidates, candidateCount, index, previous);
+    }
+  }
+
+  const TextView form = LookupForm(word);
+  candidates_.clear();
+  uint64_t hash = kHashSeed;
+  for (size_t j = 0; j < form.size(); ++j) {
+    if (IsFollow(form[j])) {
+      if (const Bucket* bucket = FindBucket(form.data(), j, hash)) candidates_.push_back(bucket);
+    }
+    hash = HashStep(hash, form[j]);
+  }
+  if (const Bucket* bucket = FindBucket(form.data(), form.size(), hash)) candidates_.push_back(bucket);
+  return Answer(candidates_.data(), candidates_.size(), index, previous);
 }
 
 }  // namespace vindral

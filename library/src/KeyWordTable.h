@@ -75,11 +75,11 @@ class KeyWordTable {
     std::vector<int32_t> entries;
   };
 
-  static uint64_t HashStep(uint64_t hash, char16_t c) noexcept;
   const Bucket* FindBucket(const char16_t* text, size_t length, uint64_t hash) const noexcept;
   // Files `entry` under `keyWord`; changes nothing when it fails.
   void IndexEntry(const Text& keyWord, int32_t entry);
   void Rehash(size_t slotCount);
+  Match Answer(const Bucket* const* candidates, size_t count, int32_t index, TextView previous) const;
   bool ContextPasses(const EntryInfo& info, int32_t index, TextView previous, bool& previousReady) const;
   TextView LookupForm(TextView word) const;
 

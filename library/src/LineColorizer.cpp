@@ -13,32 +13,43 @@ namespace {
 constexpr char16_t kCr = 13;
 constexpr char16_t kLf = 10;
 
-// Calls `onWord(begin, end, hasMarker)` for every word of a non-empty line.
+// Calls `onWord(begin, end, hasMarker)` for every word of a line; returns whether it holds a CR.
 template <class OnWord>
-void ForEachWord(TextView line, OnWord&& onWord) {
+bool ForEachWord(TextView line, OnWord&& onWord) {
   const char16_t* const p = line.data();
   const size_t length = line.size();
   size_t begin = 0;
   bool marker = false;
+  bool hasCr = false;
   for (size_t i = 0; i < length; ++i) {
     const char16_t c = p[i];
     // "REM" cannot straddle words: R and E are no word ends.
     if (c == u'\'' || (c == u'R' && i + 2 < length && p[i + 1] == u'E' && p[i + 2] == u'M')) marker = true;
     if (IsWordEnd(c) || i + 1 == length) {
+      hasCr |= c == kCr;
       onWord(begin, i + 1, marker);
       begin = i + 1;
       marker = false;
     }
   }
+  return hasCr;
 }
+
+bool HoldsCr(TextView text) { return text.find(kCr) != TextView::npos; }
 
 }  // namespace
 
 std::vector<Text> SplitWords(TextView line) {
   std::vector<Text> words;
-  ForEachWord(line, [&](size_t begin, size_t end, bool) { words.emplace_back(line.substr(begin, end - begin)); });
+  (void)ForEachWord(line, [&](size_t begin, size_t end, bool) { words.emplace_back(line.substr(begin, end - begin)); });
   return words;
 }
+
+LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords) noexcept
+    : markup_(markup),
+      keyWords_(keyWords),
+      markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
+                   HoldsCr(markup.codeLine)) {}
 
 void LineColorizer::Colorize(TextView text, CodeWriter& out) {
   if (text.empty()) return;
@@ -54,10 +65,10 @@ void LineColorizer::Colorize(TextView text, CodeWriter& out) {
   ColorizeLine(text.substr(lineStart), out);
 }
 
-uint8_t LineColorizer::ClassifyWords(TextView line, bool& inComment) {
+uint8_t LineColorizer::ClassifyWords(TextView line, bool& inComment, bool& hasCr) {
   words_.clear();
   uint8_t flags = 0;
-  ForEachWord(line, [&](size_t begin, size_t end, bool marker) {
+  hasCr = ForEachWord(line, [&](size_t begin, size_t end, bool marker) {
     WordKind kind = WordKind::Plain;
     if (marker) {
       inComment = true;
@@ -83,26 +94,42 @@ bool LineColorizer::WantsSeparator(uint8_t flags) const noexcept {
 void LineColorizer::ColorizeLine(TextView line, CodeWriter& out) {
   if (line.empty()) return;
   bool inComment = false;
-  const uint8_t flags = ClassifyWords(line, inComment);
-  if (WantsSeparator(flags)) out.Write(markup_.codeLine);
+  bool hasCr = false;
+  const uint8_t flags = ClassifyWords(line, inComment, hasCr);
+  // Without a CR in sight no line end can form inside the line: skip the writer's scan.
+  if (!hasCr && !markupHasCr_ && out.AcceptsDirect())
+    WriteLine<true>(line, flags, inComment, out);
+  else
+    WriteLine<false>(line, flags, inComment, out);
+}
+
+template <bool kDirect>
+void LineColorizer::WriteLine(TextView line, uint8_t flags, bool inComment, CodeWriter& out) {
+  auto write = [&out](TextView text) {
+    if constexpr (kDirect)
+      out.WriteDirect(text);
+    else
+      out.Write(text);
+  };
+  if (WantsSeparator(flags)) write(markup_.codeLine);
 
   // Plain words are written in runs, as they stand in the line.
   size_t runStart = 0;
   for (const Word& word : words_) {
     if (word.kind == WordKind::Plain) continue;
-    out.Write(line.substr(runStart, word.begin - runStart));
+    write(line.substr(runStart, word.begin - runStart));
     if (word.kind == WordKind::KeyWord) {
-      out.Write(markup_.codeBlue);
-      out.Write(line.substr(word.begin, word.end - word.begin));
-      out.Write(markup_.codeEndTag);
+      write(markup_.codeBlue);
+      write(line.substr(word.begin, word.end - word.begin));
+      write(markup_.codeEndTag);
       runStart = word.end;
     } else {
-      out.Write(markup_.codeGreen);
+      write(markup_.codeGreen);
       runStart = word.begin;
     }
   }
-  out.Write(line.substr(runStart));
-  if (inComment) out.Write(markup_.codeEndTag);
+  write(line.substr(runStart));
+  if (inComment) write(markup_.codeEndTag);
 }
 
 }  // namespace vindral

@@ -26,10 +26,12 @@ std::vector<automation::Text> SplitWords(automation::TextView line);
 
 class LineColorizer {
  public:
-  LineColorizer(const Markup& markup, const KeyWordTable& keyWords) noexcept
-      : markup_(markup), keyWords_(keyWords) {}
+  LineColorizer(const Markup& markup, const KeyWordTable& keyWords) noexcept;
 
+  // The whole text: lines split at CR LF, colorized, joined by CR LF.
   void Colorize(automation::TextView text, CodeWriter& out);
+  // One line, which holds no CR LF.
+  void ColorizeLine(automation::TextView line, CodeWriter& out);
 
  private:
   enum class WordKind : uint8_t { Plain, KeyWord, Comment };
@@ -39,13 +41,15 @@ class LineColorizer {
     WordKind kind;
   };
 
-  void ColorizeLine(automation::TextView line, CodeWriter& out);
   // Splits `line` into words_ and finds their kinds; returns the procedure flags of the line.
-  uint8_t ClassifyWords(automation::TextView line, bool& inComment);
+  uint8_t ClassifyWords(automation::TextView line, bool& inComment, bool& hasCr);
+  template <bool kDirect>
+  void WriteLine(automation::TextView line, uint8_t flags, bool inComment, CodeWriter& out);
   bool WantsSeparator(uint8_t procedureFlags) const noexcept;
 
   const Markup& markup_;
   const KeyWordTable& keyWords_;
+  bool markupHasCr_;
   std::vector<Word> words_;  // reused from line to line
 };
 

@@ -101,7 +101,7 @@ void StringBuilder::SetTheString(TextView text) {
   lengthBytes_ = n;
 }
 
-void StringBuilder::Append(TextView text) {
+void StringBuilder::AppendGrowing(TextView text) {
   const int32_t n = ByteCount(text);
   const int32_t newLength = CheckedAdd(lengthBytes_, n);
   if (n == 0) return;

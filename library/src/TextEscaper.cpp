@@ -32,7 +32,8 @@ constexpr std::array<char16_t, kNoBreakBlock> MakeNoBreakSpaces() {
 constexpr std::array<char16_t, kNoBreakBlock> kNoBreakSpaces = MakeNoBreakSpaces();
 
 // "&#", the decimal code, ";".
-void AppendCharacterReference(char16_t code, StringBuilder& out) {
+template <class Out>
+void AppendCharacterReference(char16_t code, Out& out) {
   char16_t buffer[8];
   size_t at = sizeof(buffer) / sizeof(buffer[0]);
   buffer[--at] = u';';
@@ -46,7 +47,8 @@ void AppendCharacterReference(char16_t code, StringBuilder& out) {
   out.Append(TextView(buffer + at, sizeof(buffer) / sizeof(buffer[0]) - at));
 }
 
-void AppendNoBreakSpaces(size_t count, StringBuilder& out) {
+template <class Out>
+void AppendNoBreakSpaces(size_t count, Out& out) {
   while (count) {
     const size_t piece = count < kNoBreakBlock ? count : kNoBreakBlock;
     out.Append(TextView(kNoBreakSpaces.data(), piece));
@@ -54,22 +56,23 @@ void AppendNoBreakSpaces(size_t count, StringBuilder& out) {
   }
 }
 
-bool SpaceIsRewritten(const char16_t* text, size_t i) noexcept {
-  return i == 0 || text[i - 1] == 32 || text[i - 1] == 10;
-}
-
 }  // namespace
 
-void EscapeText(TextView text, TextView tabReplacement, StringBuilder& out) {
-  const char16_t* const p = text.data();
-  const size_t length = text.size();
+template <class Out>
+void EscapePart(TextView part, TextView tabReplacement, char16_t previous, bool partStartsText, Out& out) {
+  const char16_t* const p = part.data();
+  const size_t length = part.size();
   if (length == 0) return;
   size_t runStart = 0;
   for (size_t i = 0; i < length; ++i) {
     const char16_t c = p[i];
     if (c < 128) {
       const Rewrite rule = kAsciiRules[c];
-      if (rule == Rewrite::None || (rule == Rewrite::Space && !SpaceIsRewritten(p, i))) continue;
+      if (rule == Rewrite::None) continue;
+      if (rule == Rewrite::Space) {
+        const char16_t before = i ? p[i - 1] : previous;
+        if (!(before == 32 || before == 10 || (i == 0 && partStartsText))) continue;
+      }
     } else if (c >= 32768) {
       continue;
     }
@@ -88,6 +91,13 @@ void EscapeText(TextView text, TextView tabReplacement, StringBuilder& out) {
     runStart = i + 1;
   }
   out.Append(TextView(p + runStart, length - runStart));
+}
+
+template void EscapePart<StringBuilder>(TextView, TextView, char16_t, bool, StringBuilder&);
+template void EscapePart<TextAppender>(TextView, TextView, char16_t, bool, TextAppender&);
+
+void EscapeText(TextView text, TextView tabReplacement, StringBuilder& out) {
+  EscapePart(text, tabReplacement, 0, true, out);
 }
 
 }  // namespace vindral

@@ -11,4 +11,16 @@ class StringBuilder;
 
 void EscapeText(automation::TextView text, automation::TextView tabReplacement, StringBuilder& out);
 
+// Where an escaped piece of a longer text goes when it is not a builder.
+struct TextAppender {
+  automation::Text& text;
+  void Append(automation::TextView piece) { text.append(piece); }
+};
+
+// Escapes `part`, a piece of a longer source: `previous` is the source code in front of it (0 when
+// `partStartsText`). Implemented for StringBuilder and TextAppender.
+template <class Out>
+void EscapePart(automation::TextView part, automation::TextView tabReplacement, char16_t previous,
+                bool partStartsText, Out& out);
+
 }  // namespace vindral

@@ -4,6 +4,7 @@
 // geometrically, so filling a builder costs amortised O(1) per character whatever the chunk size.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "automation/DispatchTable.h"
 #include "automation/Text.h"
@@ -28,7 +29,18 @@ class StringBuilder : public automation::Dispatchable<StringBuilder> {
   void SetChunkSize(int32_t characters);  // 6 when twice the value overflows, 5 when it is not positive
   Text ToString() const;
   void SetTheString(TextView text);
-  void Append(TextView text);
+  void Append(TextView text) {
+    // Within the spare room: one move, no checks beyond the room (the common case).
+    const size_t length = static_cast<size_t>(Length());
+    if (text.size() <= storageChars_ - length &&
+        static_cast<int64_t>(text.size()) * 2 <= static_cast<int64_t>(capacityBytes_) - lengthBytes_) {
+      if (text.empty()) return;
+      std::memcpy(data_ + length, text.data(), text.size() * sizeof(char16_t));
+      lengthBytes_ += static_cast<int32_t>(text.size() * 2);
+      return;
+    }
+    AppendGrowing(text);
+  }
   void AppendByVal(Text text);
   void Insert(int32_t index, TextView text);  // 9 when index is negative or past Length
   void InsertByVal(int32_t index, Text text);
@@ -42,6 +54,7 @@ class StringBuilder : public automation::Dispatchable<StringBuilder> {
   TextView View() const noexcept { return TextView(data_, static_cast<size_t>(Length())); }
 
  private:
+  void AppendGrowing(TextView text);
   // Makes the real storage hold at least `characters` units, keeping the text.
   void EnsureStorage(size_t characters);
   void ResizeStorage(size_t characters);
