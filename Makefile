@@ -6,7 +6,9 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 DEBIAN_PACKAGES = cmake make g++ pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev \
-	qt6-base-dev libpcre2-dev xvfb xauth chromium nodejs npm fonts-dejavu-core
+	qt6-base-dev libpcre2-dev xvfb xauth chromium fonts-dejavu-core
+# Node.js may come from elsewhere than Debian (its npm then comes with it).
+NODE_PACKAGES = $(shell command -v node >/dev/null && command -v npm >/dev/null || echo nodejs npm)
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -15,7 +17,7 @@ SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 all: build
 
 deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	@missing=""; for p in $(DEBIAN_PACKAGES) $(NODE_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
