@@ -330,8 +330,10 @@ void Interpreter::ExecErase(const EraseStmt& s) {
 }
 
 Interpreter::Flow Interpreter::ExecIf(const IfStmt& s) {
-  for (const auto& branch : s.branches)
-    if (ops::IsTrue(EvalValue(*branch.condition))) return ExecBlock(branch.body);
+  for (const auto& branch : s.branches) {
+    Variant scratch;
+    if (ops::IsTrue(Peek(*branch.condition, scratch))) return ExecBlock(branch.body);
+  }
   return ExecBlock(s.elseBody);
 }
 
@@ -340,7 +342,8 @@ Interpreter::Flow Interpreter::ExecSelect(const SelectStmt& s) {
   for (const auto& c : s.cases) {
     if (c.values.empty()) return ExecBlock(c.body);
     for (const auto& value : c.values) {
-      Variant equal = ops::Compare(test, EvalValue(*value), ops::Comparison::Equal);
+      Variant scratch;
+      Variant equal = ops::Compare(test, Peek(*value, scratch), ops::Comparison::Equal);
       if (equal.Type() == automation::VarType::Boolean && equal.RawBool()) return ExecBlock(c.body);
     }
   }
@@ -414,7 +417,8 @@ Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s) {
 
 Interpreter::Flow Interpreter::ExecDo(const DoStmt& s) {
   auto holds = [&] {
-    bool truth = ops::IsTrue(EvalValue(*s.condition));
+    Variant scratch;
+    bool truth = ops::IsTrue(Peek(*s.condition, scratch));
     return s.until ? !truth : truth;
   };
   for (;;) {
@@ -447,6 +451,26 @@ Variant Interpreter::EvalValue(const Expr& e) {
   return v;
 }
 
+// The value of `e` for reading only: a literal or a variable is used in place, anything else is
+// evaluated into `scratch`. Saves copying Variants on every operand.
+const Variant& Interpreter::Peek(const Expr& e, Variant& scratch) {
+  if (e.kind == ExprKind::Literal) return static_cast<const Literal&>(e).value;
+  if (e.kind == ExprKind::Name) {
+    const auto& n = static_cast<const Name&>(e);
+    if (!n.hasParens && n.args.empty()) {
+      if (n.binding.kind == BindingKind::Constant) return n.binding.constant;
+      if (const Variant* var = VariableOf(n); var && !var->IsObject()) return *var;
+    }
+  }
+  scratch = EvalValue(e);
+  return scratch;
+}
+
+static bool IsSimple(const Expr& e) {
+  return e.kind == ExprKind::Literal ||
+         (e.kind == ExprKind::Name && !static_cast<const Name&>(e).hasParens && static_cast<const Name&>(e).args.empty());
+}
+
 Variant Interpreter::Eval(const Expr& e) {
   switch (e.kind) {
     case ExprKind::Literal: return static_cast<const Literal&>(e).value;
@@ -456,7 +480,8 @@ Variant Interpreter::Eval(const Expr& e) {
     case ExprKind::Paren: return Eval(*static_cast<const Paren&>(e).inner);
     case ExprKind::Unary: {
       const auto& u = static_cast<const Unary&>(e);
-      Variant operand = EvalValue(*u.operand);
+      Variant scratch;
+      const Variant& operand = Peek(*u.operand, scratch);
       switch (u.op) {
         case UnaryOp::Negate: return ops::Negate(operand);
         case UnaryOp::Not: return ops::Not(operand);
@@ -483,8 +508,10 @@ Variant Interpreter::EvalBinary(const Binary& b) {
     if (!left.IsObject() || !right.IsObject()) Raise(errors::ObjectRequired);
     return Variant(left.RawObject() == right.RawObject());
   }
-  Variant left = EvalValue(*b.left);
-  Variant right = EvalValue(*b.right);
+  // The left operand may be read in place only when evaluating the right one cannot change it.
+  Variant leftScratch, rightScratch;
+  const Variant& left = IsSimple(*b.right) ? Peek(*b.left, leftScratch) : (leftScratch = EvalValue(*b.left));
+  const Variant& right = Peek(*b.right, rightScratch);
   using ops::Comparison;
   switch (b.op) {
     case BinaryOp::Power: return ops::Power(left, right);
@@ -567,7 +594,10 @@ Variant& Interpreter::ArrayElement(Variant& array, const ExprList& indexes) {
     more.resize(indexes.size());
     at = more.data();
   }
-  for (size_t i = 0; i < indexes.size(); ++i) at[i] = EvalValue(*indexes[i]).ToLong();
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    Variant scratch;
+    at[i] = Peek(*indexes[i], scratch).ToLong();
+  }
   return array.RawArray()->At(std::span<const int32_t>(at, indexes.size()));
 }
 

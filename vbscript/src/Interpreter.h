@@ -71,6 +71,7 @@ class Interpreter {
   // ---- Expressions ----
   Variant Eval(const ast::Expr& e);
   Variant EvalValue(const ast::Expr& e);
+  const Variant& Peek(const ast::Expr& e, Variant& scratch);
   Variant EvalName(const ast::Name& n);
   Variant EvalMember(const ast::Member& m);
   Variant EvalApply(const ast::Apply& a);
