@@ -1,5 +1,6 @@
 #include "KeyWordTable.h"
 
+#include <cstring>
 #include <new>
 
 #include "automation/Error.h"
@@ -13,10 +14,22 @@ namespace errors = automation::errors;
 
 namespace {
 
-constexpr uint64_t kHashSeed = 0xcbf29ce484222325ull;
+constexpr size_t kLengthClasses = 32;
 
-size_t SlotOf(uint64_t hash, size_t mask) noexcept { return static_cast<size_t>(hash ^ (hash >> 31)) & mask; }
-inline uint64_t HashStep(uint64_t hash, char16_t c) noexcept { return (hash ^ c) * 0x100000001b3ull; }
+// Codes below 128: their lower case, and whether the lookup must stop at them (comma, follow).
+struct AsciiClass {
+  char16_t lower[128];
+  bool special[128];
+};
+constexpr AsciiClass MakeAsciiClass() {
+  AsciiClass table{};
+  for (char16_t c = 0; c < 128; ++c) {
+    table.lower[c] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    table.special[c] = c == u',' || IsFollow(c);
+  }
+  return table;
+}
+constexpr AsciiClass kAscii = MakeAsciiClass();
 
 }  // namespace
 
@@ -69,45 +82,31 @@ void KeyWordTable::Add(Text code, std::vector<Variant> only) {
   }
 }
 
-inline const KeyWordTable::Bucket* KeyWordTable::FindBucket(const char16_t* text, size_t length,
-                                                     uint64_t hash) const noexcept {
-  const size_t mask = slots_.size() - 1;
-  const TextView key(text, length);
-  for (size_t slot = SlotOf(hash, mask);; slot = (slot + 1) & mask) {
-    const int32_t at = slots_[slot];
-    if (at < 0) return nullptr;
-    const Bucket& bucket = buckets_[static_cast<size_t>(at)];
-    if (bucket.hash == hash && bucket.keyWord == key) return &bucket;
-  }
+inline size_t KeyWordTable::ChainOf(const char16_t* text, size_t length) noexcept {
+  const size_t lengthClass = length < kLengthClasses ? length : kLengthClasses - 1;
+  return lengthClass * 128 + (length ? (text[0] & 127u) : 0);
 }
 
-void KeyWordTable::Rehash(size_t slotCount) {
-  std::vector<int32_t> slots(slotCount, -1);
-  const size_t mask = slotCount - 1;
-  for (size_t i = 0; i < buckets_.size(); ++i) {
-    size_t slot = SlotOf(buckets_[i].hash, mask);
-    while (slots[slot] >= 0) slot = (slot + 1) & mask;
-    slots[slot] = static_cast<int32_t>(i);
+inline const KeyWordTable::Bucket* KeyWordTable::FindBucket(const char16_t* text, size_t length) const noexcept {
+  for (int32_t at = chains_[ChainOf(text, length)]; at >= 0;) {
+    const Bucket& bucket = buckets_[static_cast<size_t>(at)];
+    if (bucket.keyWord.size() == length &&
+        std::memcmp(bucket.keyWord.data(), text, length * sizeof(char16_t)) == 0)
+      return &bucket;
+    at = bucket.next;
   }
-  slots_.swap(slots);
+  return nullptr;
 }
 
 void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry) {
-  uint64_t hash = kHashSeed;
-  for (char16_t c : keyWord) hash = HashStep(hash, c);
-  if (!slots_.empty()) {
-    if (const Bucket* found = FindBucket(keyWord.data(), keyWord.size(), hash)) {
-      const_cast<Bucket*>(found)->entries.push_back(entry);
-      return;
-    }
+  if (chains_.empty()) chains_.assign(kLengthClasses * 128, -1);
+  if (const Bucket* found = FindBucket(keyWord.data(), keyWord.size())) {
+    const_cast<Bucket*>(found)->entries.push_back(entry);
+    return;
   }
-  if ((buckets_.size() + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? 64 : slots_.size() * 2);
-  Bucket bucket{keyWord, hash, {entry}};
-  buckets_.push_back(std::move(bucket));
-  const size_t mask = slots_.size() - 1;
-  size_t slot = SlotOf(hash, mask);
-  while (slots_[slot] >= 0) slot = (slot + 1) & mask;
-  slots_[slot] = static_cast<int32_t>(buckets_.size() - 1);
+  int32_t& chain = chains_[ChainOf(keyWord.data(), keyWord.size())];
+  buckets_.push_back(Bucket{keyWord, {entry}, chain});
+  chain = static_cast<int32_t>(buckets_.size() - 1);
 }
 
 TextView KeyWordTable::LookupForm(TextView word) const {
@@ -189,45 +188,42 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView pr
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
 
   // A keyword passes the text test when it is the whole lookup form or the part of it in front of
-  // a follow character: look up each of those parts by its hash, taken on the way.
+  // a follow character: look up each of those parts as it is reached.
   constexpr size_t kShortWord = 48;
   char16_t shortForm[kShortWord];
   const Bucket* shortCandidates[kShortWord + 1];
   size_t candidateCount = 0;
   if (word.size() <= kShortWord) {
-    // Codes below 128 and 160 lower-case without tables and keep their follow-ness.
+    // Codes below 128 and 160 lower-case by a small table and keep their follow-ness.
     size_t length = 0;
-    uint64_t hash = kHashSeed;
     bool simple = true;
     for (char16_t c : word) {
-      if (c == u',') continue;
-      if (c >= 128 && c != 160) {
+      if (c < 128) {
+        if (kAscii.special[c]) {
+          if (c == u',') continue;
+          if (const Bucket* bucket = FindBucket(shortForm, length)) shortCandidates[candidateCount++] = bucket;
+        }
+        c = kAscii.lower[c];
+      } else if (c != 160) {
         simple = false;
         break;
       }
-      if (static_cast<char16_t>(c - u'A') < 26) c = static_cast<char16_t>(c + 32);
-      if (IsFollow(c)) {
-        if (const Bucket* bucket = FindBucket(shortForm, length, hash)) shortCandidates[candidateCount++] = bucket;
-      }
       shortForm[length++] = c;
-      hash = HashStep(hash, c);
     }
     if (simple) {
-      if (const Bucket* bucket = FindBucket(shortForm, length, hash)) shortCandidates[candidateCount++] = bucket;
+      if (const Bucket* bucket = FindBucket(shortForm, length)) shortCandidates[candidateCount++] = bucket;
       return Answer(shortCandidates, candidateCount, index, previous);
     }
   }
 
   const TextView form = LookupForm(word);
   candidates_.clear();
-  uint64_t hash = kHashSeed;
   for (size_t j = 0; j < form.size(); ++j) {
     if (IsFollow(form[j])) {
-      if (const Bucket* bucket = FindBucket(form.data(), j, hash)) candidates_.push_back(bucket);
+      if (const Bucket* bucket = FindBucket(form.data(), j)) candidates_.push_back(bucket);
     }
-    hash = HashStep(hash, form[j]);
   }
-  if (const Bucket* bucket = FindBucket(form.data(), form.size(), hash)) candidates_.push_back(bucket);
+  if (const Bucket* bucket = FindBucket(form.data(), form.size())) candidates_.push_back(bucket);
   return Answer(candidates_.data(), candidates_.size(), index, previous);
 }
 

@@ -31,10 +31,10 @@ enum ProcedureFlag : uint8_t {
 uint8_t ProcedureFlagOf(TextView keyWord) noexcept;
 
 // Characters that close a word, and the subset that may follow a keyword's text.
-inline bool IsWordEnd(char16_t c) noexcept {
+constexpr bool IsWordEnd(char16_t c) noexcept {
   return c < 33 || c >= 32768 || c == 160 || c == 46 || c == 40 || c == 41;
 }
-inline bool IsFollow(char16_t c) noexcept { return c < 33 || c >= 32768 || c == 46 || c == 40 || c == 41; }
+constexpr bool IsFollow(char16_t c) noexcept { return c < 33 || c >= 32768 || c == 46 || c == 40 || c == 41; }
 
 class KeyWordTable {
  public:
@@ -68,17 +68,17 @@ class KeyWordTable {
     std::vector<ContextElement> context;  // empty when Only is empty
     uint8_t procedureFlag = 0;
   };
-  // All entries of one keyword text, in table order.
+  // All entries of one keyword text, in table order, chained with the texts of its length class.
   struct Bucket {
     Text keyWord;
-    uint64_t hash = 0;
     std::vector<int32_t> entries;
+    int32_t next = -1;
   };
 
-  const Bucket* FindBucket(const char16_t* text, size_t length, uint64_t hash) const noexcept;
+  static size_t ChainOf(const char16_t* text, size_t length) noexcept;
+  const Bucket* FindBucket(const char16_t* text, size_t length) const noexcept;
   // Files `entry` under `keyWord`; changes nothing when it fails.
   void IndexEntry(const Text& keyWord, int32_t entry);
-  void Rehash(size_t slotCount);
   Match Answer(const Bucket* const* candidates, size_t count, int32_t index, TextView previous) const;
   bool ContextPasses(const EntryInfo& info, int32_t index, TextView previous, bool& previousReady) const;
   TextView LookupForm(TextView word) const;
@@ -86,7 +86,7 @@ class KeyWordTable {
   std::vector<KeyWordEntry> entries_;
   std::vector<EntryInfo> infos_;
   std::vector<Bucket> buckets_;
-  std::vector<int32_t> slots_;  // open addressing over buckets_, -1 for a free slot
+  std::vector<int32_t> chains_;  // first bucket per length and first character, -1 for none
 
   // Scratch space reused by every lookup (the table is used from one thread).
   mutable Text form_;
