@@ -42,6 +42,9 @@ size_t StackUsed() {
   return tStackBase > here ? static_cast<size_t>(tStackBase - here) : 0;
 }
 
+// A condition's truth; as in VBScript a Null condition is simply not true.
+bool Holds(const Variant& condition) { return !condition.IsNull() && ops::IsTrue(condition); }
+
 [[noreturn]] void RaiseNamed(int32_t number, TextView name) {
   Text text = automation::StandardDescription(number);
   text += u": '";
@@ -332,7 +335,7 @@ void Interpreter::ExecErase(const EraseStmt& s) {
 Interpreter::Flow Interpreter::ExecIf(const IfStmt& s) {
   for (const auto& branch : s.branches) {
     Variant scratch;
-    if (ops::IsTrue(Peek(*branch.condition, scratch))) return ExecBlock(branch.body);
+    if (Holds(Peek(*branch.condition, scratch))) return ExecBlock(branch.body);
   }
   return ExecBlock(s.elseBody);
 }
@@ -416,9 +419,9 @@ Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s) {
 }
 
 Interpreter::Flow Interpreter::ExecDo(const DoStmt& s) {
-  auto holds = [&] {
+  auto holds = [&] {  // the loop goes on
     Variant scratch;
-    bool truth = ops::IsTrue(Peek(*s.condition, scratch));
+    bool truth = Holds(Peek(*s.condition, scratch));
     return s.until ? !truth : truth;
   };
   for (;;) {

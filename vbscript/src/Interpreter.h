@@ -26,6 +26,7 @@ class Interpreter {
   void SetTimeout(int32_t milliseconds) { timeoutMs_ = milliseconds; }
   // 5 while a script is running.
   void Reset();
+  bool Running() const noexcept { return entries_ > 0; }
 
   // Calls the global procedure `name` (GetRef objects); 5 when it is gone.
   automation::Variant CallGlobalProcedure(TextView name, automation::Arguments args);

@@ -66,6 +66,7 @@ void ScriptControl::SetLanguage(automation::TextView language) {
     lastError_ = {automation::errors::InvalidProcedureCall, text, u"ScriptControl", 0, 0, {}};
     throw automation::Error(automation::errors::InvalidProcedureCall, std::move(text), u"ScriptControl");
   }
+  if (interpreter_ && interpreter_->Running()) automation::Raise(automation::errors::InvalidProcedureCall);
   language_ = u"VBScript";
   interpreter_ = std::make_unique<Interpreter>();
   interpreter_->SetTimeout(timeout_);
