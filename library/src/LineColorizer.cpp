@@ -1,5 +1,6 @@
 #include "LineColorizer.h"
 
+#include "CharacterScan.h"
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 
@@ -21,17 +22,19 @@ bool ForEachWord(TextView line, OnWord&& onWord) {
   size_t begin = 0;
   bool marker = false;
   bool hasCr = false;
-  for (size_t i = 0; i < length; ++i) {
+  for (size_t i = scan::NextWordBreakOrMarker(p, 0, length); i < length;
+       i = scan::NextWordBreakOrMarker(p, i + 1, length)) {
     const char16_t c = p[i];
     // "REM" cannot straddle words: R and E are no word ends.
     if (c == u'\'' || (c == u'R' && i + 2 < length && p[i + 1] == u'E' && p[i + 2] == u'M')) marker = true;
-    if (IsWordEnd(c) || i + 1 == length) {
+    if (IsWordEnd(c)) {
       hasCr |= c == kCr;
       onWord(begin, i + 1, marker);
       begin = i + 1;
       marker = false;
     }
   }
+  if (begin < length) onWord(begin, length, marker);
   return hasCr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "CharacterScan.h"
 #include "vindral/StringBuilder.h"
 
 namespace vindral {
@@ -65,6 +66,10 @@ void EscapePart(TextView part, TextView tabReplacement, char16_t previous, bool 
   if (length == 0) return;
   size_t runStart = 0;
   for (size_t i = 0; i < length; ++i) {
+    if (i) {
+      i = scan::NextEscapeCandidate(p, i, length);
+      if (i == length) break;
+    }
     const char16_t c = p[i];
     if (c < 128) {
       const Rewrite rule = kAsciiRules[c];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "automation/SafeArray.h"
 #include "engine_test_support.h"
 #include "vindral/Convert.h"
@@ -145,6 +147,27 @@ TEST(SplitWords, EachWordEndsWithOneWordEndCharacter) {
       {u"b&#60;c", {u"b&#60;c"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Convert::SplitWords(c.line), c.words) << automation::ToUtf8(c.line);
+}
+
+TEST(SplitWords, LongLinesSplitAtEveryWordEnd) {
+  std::mt19937 random(11);
+  const char16_t alphabet[] = {u'a', u'R', u'E', u'M', u'\'', u' ', u'.', u'(', u')', u',', u'\u00A0',
+                               u'\u8000', u'\u7FFF', u'\x1F', u'!', u'\r', u'\n'};
+  for (int round = 0; round < 2000; ++round) {
+    Text line(1 + random() % 100, u'b');
+    for (char16_t& c : line)
+      if (random() % 3 == 0) c = alphabet[random() % std::size(alphabet)];
+    std::vector<Text> expected;
+    size_t start = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const char16_t c = line[i];
+      if (c == 160 || c == 46 || c == 40 || c == 41 || c < 33 || c >= 32768 || i + 1 == line.size()) {
+        expected.push_back(line.substr(start, i + 1 - start));
+        start = i + 1;
+      }
+    }
+    ASSERT_EQ(Convert::SplitWords(line), expected) << automation::ToUtf8(line);
+  }
 }
 
 }  // namespace

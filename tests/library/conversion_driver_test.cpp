@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine_test_support.h"
 #include "vindral/Convert.h"
 
@@ -126,6 +128,45 @@ TEST_F(Driver, FailuresLeaveTheOutputAsFarAsTheCallGot) {
   EXPECT_EQ(ErrorOf([&] { bare->ConvertCode(); }), 9);
   EXPECT_EQ(bare->StringOutput()->ToString(), u"<pre>");
   EXPECT_EQ(bare->StringOutput()->Capacity(), 4096);
+}
+
+// The document assembled step by step from the object's own parts: escape all, colorize all, then
+// put LineBreak in front of every CR LF.
+Text DocumentByParts(Convert& convert, const Text& source) {
+  StringBuilder escaped;
+  convert.EscapeText(source, escaped);
+  const Text code = convert.ColorizeLines(escaped.ToString());
+  Text withBreaks;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (code[i] == u'\r' && i + 1 < code.size() && code[i + 1] == u'\n') {
+      withBreaks += convert.LineBreak() + u"\r\n";
+      ++i;
+    } else {
+      withBreaks += code[i];
+    }
+  }
+  return convert.CodeBegin()->ToString() + withBreaks + convert.CodeEndDoc();
+}
+
+TEST_F(Driver, WholeConversionEqualsItsStepsOneAfterAnother) {
+  std::mt19937 random(3);
+  const Text pieces[] = {u"Dim ", u"As ", u"Integer", u"Sub ", u"x", u" ", u"  ", u"\t", u"\r\n", u"\r", u"\n",
+                         u"' c", u"REM ", u"<", u"&", u"\u00E9", u"(", u")", u",", u"\u00A0", u"\uAC00"};
+  const Text tabs[] = {Text(4, u'\u00A0'), u"", u"\r\n", u"\r", u"\n", u"tt"};
+  const Text markups[] = {u"[K]", u"\r", u"\n", u"<br>\r\n", u""};
+  convert->AddKeyWord(u"Sub");
+  convert->AddKeyWord(u"Get", {automation::Variant(u"Property")});
+  for (int round = 0; round < 1500; ++round) {
+    Text source;
+    for (int n = random() % 30; n > 0; --n) source += pieces[random() % std::size(pieces)];
+    convert->SetTabReplacement(tabs[random() % std::size(tabs)]);
+    convert->SetCodeBlue(markups[random() % std::size(markups)]);
+    convert->SetCodeEndTag(markups[random() % std::size(markups)]);
+    convert->SetLineBreak(random() % 2 ? u"[BR]" : u"");
+    convert->SetSeperator(random() % 2);
+    convert->SetCodeLine(u"[L]\r\n");
+    ASSERT_EQ(Run(source), DocumentByParts(*convert, source)) << automation::ToUtf8(source);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "vindral/Convert.h"
 #include "vindral/StringBuilder.h"
 
@@ -84,6 +86,37 @@ TEST(EscapeText, ConversionObjectUsesItsTabReplacement) {
   convert->SetTabReplacement(u"  ");
   convert->EscapeText(u"\t", out);
   EXPECT_EQ(out.ToString(), kDefaultTab + u"&#60;  ");
+}
+
+// The rewriting character by character, straight from its rules.
+Text EscapedByDefinition(TextView text, TextView tab) {
+  Text out;
+  char16_t previous = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == 9)
+      out += tab;
+    else if (c == 32 && (i == 0 || previous == 32 || previous == 10))
+      out += u'\u00A0';
+    else if (c == 38 || c == 60 || c == 62 || (c >= 128 && c <= 32767))
+      out += u"&#" + automation::DecimalText(c) + u";";
+    else
+      out += c;
+    previous = c;
+  }
+  return out;
+}
+
+TEST(EscapeText, LongTextsMatchTheCharacterRules) {
+  std::mt19937 random(7);
+  const char16_t alphabet[] = {u'a', u'Z', u' ', u' ', u' ', u'\t', u'\r', u'\n', u'&', u'<', u'>', u'\'',
+                               u'\u007F', u'\u0080', u'\u00A0', u'\u7FFF', u'\u8000', u'\uFFFF', u'0', u';'};
+  for (int round = 0; round < 3000; ++round) {
+    Text text(random() % 120, u'a');
+    for (char16_t& c : text)
+      if (random() % 3 == 0) c = alphabet[random() % std::size(alphabet)];
+    ASSERT_EQ(Escaped(text), EscapedByDefinition(text, kDefaultTab)) << automation::ToUtf8(text);
+  }
 }
 
 }  // namespace

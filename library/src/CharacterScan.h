@@ -1,0 +1,61 @@
+#pragma once
+// Skips runs of characters that need no attention, eight code units at a time where SSE2 exists.
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vindral::scan {
+
+// The first position from `i` (at least 1) on whose character the escaper may rewrite: a tab, "&",
+// "<", ">", a code from 128 to 32767, or a space after a space or an LF. `length` when none.
+inline size_t NextEscapeCandidate(const char16_t* p, size_t i, size_t length) noexcept {
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi16(9), amp = _mm_set1_epi16(38), lt = _mm_set1_epi16(60),
+                gt = _mm_set1_epi16(62), space = _mm_set1_epi16(32), lf = _mm_set1_epi16(10),
+                ascii = _mm_set1_epi16(127);
+  for (; i + 8 <= length; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, amp)),
+                               _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)));
+    hit = _mm_or_si128(hit, _mm_cmpgt_epi16(v, ascii));  // signed: 128 to 32767 only
+    hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi16(v, space),
+                                          _mm_or_si128(_mm_cmpeq_epi16(before, space), _mm_cmpeq_epi16(before, lf))));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < length; ++i) {
+    const char16_t c = p[i];
+    if (c == 9 || c == 38 || c == 60 || c == 62 || (c >= 128 && c < 32768) ||
+        (c == 32 && (p[i - 1] == 32 || p[i - 1] == 10)))
+      return i;
+  }
+  return length;
+}
+
+// The first position from `i` on that ends a word or may hold a comment marker ("'" or "R").
+inline size_t NextWordBreakOrMarker(const char16_t* p, size_t i, size_t length) noexcept {
+#if defined(__SSE2__)
+  const __m128i below33 = _mm_set1_epi16(33), nbsp = _mm_set1_epi16(160), dot = _mm_set1_epi16(46),
+                open = _mm_set1_epi16(40), close = _mm_set1_epi16(41), quote = _mm_set1_epi16(39),
+                r = _mm_set1_epi16(82);
+  for (; i + 8 <= length; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Signed, codes from 32768 up are negative: one compare takes them with those below 33.
+    __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, below33), _mm_cmpeq_epi16(v, nbsp));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, dot), _mm_cmpeq_epi16(v, open)));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, close), _mm_cmpeq_epi16(v, quote)));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, r));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < length; ++i) {
+    const char16_t c = p[i];
+    if (c < 33 || c >= 32768 || c == 160 || c == 46 || c == 40 || c == 41 || c == 39 || c == 82) return i;
+  }
+  return length;
+}
+
+}  // namespace vindral::scan
