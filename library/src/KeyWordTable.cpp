@@ -1,6 +1,5 @@
 #include "KeyWordTable.h"
 
-#include <cstring>
 #include <new>
 
 #include "automation/Error.h"
@@ -30,6 +29,13 @@ constexpr AsciiClass MakeAsciiClass() {
   return table;
 }
 constexpr AsciiClass kAscii = MakeAsciiClass();
+
+// Keywords are short: a plain loop beats a library call.
+inline bool SameUnits(const char16_t* a, const char16_t* b, size_t length) noexcept {
+  for (size_t i = 0; i < length; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -90,9 +96,7 @@ inline size_t KeyWordTable::ChainOf(const char16_t* text, size_t length) noexcep
 inline const KeyWordTable::Bucket* KeyWordTable::FindBucket(const char16_t* text, size_t length) const noexcept {
   for (int32_t at = chains_[ChainOf(text, length)]; at >= 0;) {
     const Bucket& bucket = buckets_[static_cast<size_t>(at)];
-    if (bucket.keyWord.size() == length &&
-        std::memcmp(bucket.keyWord.data(), text, length * sizeof(char16_t)) == 0)
-      return &bucket;
+    if (bucket.keyWord.size() == length && SameUnits(bucket.keyWord.data(), text, length)) return &bucket;
     at = bucket.next;
   }
   return nullptr;
