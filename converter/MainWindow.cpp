@@ -22,12 +22,41 @@
 #include "automation/Collection.h"
 #include "vindral/Convert.h"
 #include "vindral/Library.h"
+#include "vindral/OpenSave.h"
 
 namespace {
 
 // 9555 x 8145 twips at 15 twips per pixel.
 constexpr QSize kClientSize(637, 543);
 constexpr const char* kHomepage = "docs/index.html";
+
+// The dialog's file types, pairs of description and patterns, each item followed by a zero
+// except the last.
+automation::Text FilterText(std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> pairs) {
+  automation::Text text;
+  for (const auto& [description, patterns] : pairs) {
+    if (!text.empty()) text += u'\0';
+    text.append(description).append(1, u'\0').append(patterns);
+  }
+  return text;
+}
+
+const automation::Text& InputFilter() {
+  static const automation::Text filter = FilterText({
+      {u"All VB files (*.frm;*.bas;*.cls;*.ctl;*.vb)", u"*.frm;*.bas;*.cls;*.ctl;*.vb"},
+      {u"Form files (.frm)", u"*.frm"},
+      {u"Basic files (.bas)", u"*.bas"},
+      {u"Class files (.cls)", u"*.cls"},
+      {u"User defined Control Files (.ctl)", u"*.ctl"},
+      {u"Other VB-files (.vb)", u"*.vb"},
+  });
+  return filter;
+}
+
+const automation::Text& OutputFilter() {
+  static const automation::Text filter = FilterText({{u"HTML-files (.htm)", u"*.htm"}});
+  return filter;
+}
 
 // One start-up step: a failure abandons the step and nothing else.
 template <class Step>
@@ -226,7 +255,7 @@ void MainWindow::ConnectOptionRules() {
   connect(cmdConvert_, &QPushButton::clicked, this, &MainWindow::ConvertClicked);
   connect(cmdExit_, &QPushButton::clicked, this, &MainWindow::ExitClicked);
   for (int index = 0; index < 2; ++index)
-    connect(cmdBrowse_[index], &QPushButton::clicked, this, [this, index] { emit BrowseClicked(index); });
+    connect(cmdBrowse_[index], &QPushButton::clicked, this, [this, index] { BrowseClicked(index); });
 }
 
 void MainWindow::StartUp() {
@@ -332,6 +361,18 @@ void MainWindow::ConvertClicked() {
     }
   }
   ShowFailure(failure);
+}
+
+void MainWindow::BrowseClicked(int index) {
+  try {
+    // Each click has a dialog object of its own, so each starts at the first file type.
+    auto dialogs = automation::MakeRef<vindral::OpenSave>();
+    dialogs->SetFilter(index == 0 ? InputFilter() : OutputFilter());
+    dialogs->OpenFile(static_cast<int32_t>(static_cast<uint32_t>(winId())), u"Open file");
+    txtFile_.at(static_cast<size_t>(index))->setText(ToQString(dialogs->File()));
+  } catch (const automation::Error& error) {
+    ShowFailure(DescribeFailure(error));
+  }
 }
 
 void MainWindow::ShowResult(const QString& text) {

@@ -46,9 +46,7 @@ class MainWindow : public QWidget {
  public slots:
   void ConvertClicked();
   void ExitClicked();
-
- signals:
-  // A Browse button was clicked; `index` is its row.
+  // Lets the user pick the path of row `index` (0 input, 1 output) in the open dialog.
   void BrowseClicked(int index);
 
  protected:

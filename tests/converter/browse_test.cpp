@@ -1,0 +1,169 @@
+// The Browse buttons through OpenSave and the Qt file dialog, answered as a user would.
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <functional>
+
+#include "ConverterTestSupport.h"
+#include "QtFileDialog.h"
+#include "QtText.h"
+#include "vindral/Library.h"
+#include "vindral/OpenSave.h"
+
+using namespace testing_converter;
+
+namespace {
+
+// Hands the next file dialog that opens to `answer`, which must close it.
+void AnswerNextDialog(std::function<void(QFileDialog&)> answer) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, answer = std::move(answer)] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      if (!dialog || !dialog->isVisible()) continue;
+      poll->stop();
+      poll->deleteLater();
+      answer(*dialog);
+      return;
+    }
+  });
+  poll->start(10);
+}
+
+struct Seen {
+  QString title;
+  QStringList filters;
+  QString selectedFilter;
+  QString folder;
+};
+
+Seen Record(const QFileDialog& dialog) {
+  return {dialog.windowTitle(), dialog.nameFilters(), dialog.selectedNameFilter(), dialog.directory().absolutePath()};
+}
+
+}  // namespace
+
+class BrowseTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SettingsSandbox> sandbox_;
+  QTemporaryDir scratch_;
+  SettingsStore store_;
+
+ private slots:
+  void initTestCase() { vindral::SetFileDialogBackend(std::make_shared<QtFileDialog>()); }
+  void cleanupTestCase() { vindral::SetFileDialogBackend(nullptr); }
+  void init() { sandbox_ = std::make_unique<SettingsSandbox>(); }
+
+  void inputRowTakesTheChosenFileAndACancelEmptiesIt() {
+    const QString source = scratch_.filePath("Form1.frm");
+    WriteBytes(source, "Dim a\r\n");
+    Driver driver(store_);
+    driver.window().show();
+    driver.UseFile("typed before");
+
+    Seen seen;
+    AnswerNextDialog([&](QFileDialog& dialog) {
+      seen = Record(dialog);
+      dialog.selectFile(source);
+      static_cast<QDialog&>(dialog).accept();  // as the dialog's Open button does
+    });
+    QTest::mouseClick(driver.Browse(0), Qt::LeftButton);
+    QCOMPARE(driver.Path(0)->text(), source);
+    QCOMPARE(seen.title, QString("Open file"));
+    const QStringList expected = {
+        "All VB files (*.frm;*.bas;*.cls;*.ctl;*.vb) (*.frm *.bas *.cls *.ctl *.vb)",
+        "Form files (.frm) (*.frm)",
+        "Basic files (.bas) (*.bas)",
+        "Class files (.cls) (*.cls)",
+        "User defined Control Files (.ctl) (*.ctl)",
+        "Other VB-files (.vb) (*.vb)",
+    };
+    QCOMPARE(seen.filters, expected);
+    QCOMPARE(seen.selectedFilter, QString("All VB files (*.frm;*.bas;*.cls;*.ctl;*.vb)"));  // shown as given
+    QString libraryFolder = ToQString(vindral::LibraryFolder());
+    libraryFolder.replace('\\', '/');
+    QCOMPARE(seen.folder + "/", QDir(libraryFolder).absolutePath() + "/");
+
+    AnswerNextDialog([](QFileDialog& dialog) { dialog.reject(); });
+    QTest::mouseClick(driver.Browse(0), Qt::LeftButton);
+    QCOMPARE(driver.Path(0)->text(), QString());
+  }
+
+  void outputRowTakesANewNameUnchanged() {
+    Driver driver(store_);
+    driver.window().show();
+    driver.SaveTo("");
+    const QString typed = scratch_.filePath("new page");
+
+    Seen seen;
+    AnswerNextDialog([&](QFileDialog& dialog) {
+      seen = Record(dialog);
+      dialog.selectFile(typed);
+      static_cast<QDialog&>(dialog).accept();  // as the dialog's Open button does
+    });
+    QTest::mouseClick(driver.Browse(1), Qt::LeftButton);
+    QCOMPARE(driver.Path(1)->text(), typed);  // no extension added, need not exist
+    QCOMPARE(seen.filters, QStringList({"HTML-files (.htm) (*.htm)"}));
+    QCOMPARE(seen.title, QString("Open file"));
+
+    AnswerNextDialog([](QFileDialog& dialog) { dialog.reject(); });
+    QTest::mouseClick(driver.Browse(1), Qt::LeftButton);
+    QCOMPARE(driver.Path(1)->text(), QString());
+  }
+
+  void dialogReopensWithTheFilterChosenLast() {
+    auto dialogs = automation::MakeRef<vindral::OpenSave>();
+    const QChar nul(0);
+    dialogs->SetFilter(ToText("Forms" + QString(nul) + "*.frm" + nul + "Modules" + nul + "*.bas"));
+    const QString module = scratch_.filePath("Module1.bas");
+    WriteBytes(module, "");
+    AnswerNextDialog([&](QFileDialog& dialog) {
+      dialog.selectNameFilter("Modules (*.bas)");
+      dialog.selectFile(module);
+      static_cast<QDialog&>(dialog).accept();
+    });
+    dialogs->OpenFile(0, u"Open");
+    QCOMPARE(ToQString(dialogs->File()), module);
+
+    Seen open;
+    AnswerNextDialog([&](QFileDialog& dialog) {
+      open = Record(dialog);
+      dialog.reject();
+    });
+    dialogs->OpenFile(0, u"Open");
+    QCOMPARE(open.selectedFilter, QString("Modules"));
+    QCOMPARE(ToQString(dialogs->File()), QString());
+
+    Seen save;
+    AnswerNextDialog([&](QFileDialog& dialog) {
+      save = Record(dialog);
+      dialog.reject();
+    });
+    dialogs->SaveFile(0, u"Save");
+    QCOMPARE(save.selectedFilter, QString("Forms"));
+  }
+
+  void filterTextsBecomeQtNameFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    const QChar nul(0);
+    QTest::newRow("pairs") << QString("Text" + QString(nul) + "*.txt;*.log" + nul + "All" + nul + "*.*")
+                           << QStringList({"Text (*.txt *.log)", "All (*.*)"});
+    QTest::newRow("trailing zeros") << QString("Text" + QString(nul) + "*.txt" + nul + nul)
+                                    << QStringList({"Text (*.txt)"});
+    QTest::newRow("vertical bars are no separators") << QString("Text|*.txt")
+                                                     << QStringList({"Text|*.txt (*)"});
+    QTest::newRow("empty") << QString() << QStringList();
+  }
+
+  void filterTextsBecomeQtNameFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(QtFileDialog::NameFilters(ToText(filter)), expected);
+  }
+};
+
+QTEST_MAIN(BrowseTest)
+#include "browse_test.moc"
