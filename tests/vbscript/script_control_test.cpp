@@ -120,6 +120,26 @@ TEST_F(ScriptControlTest, HostReleasedWithTheControl) {
   EXPECT_EQ(held->RefCount(), 1u);
 }
 
+TEST_F(ScriptControlTest, ClassInstanceOutlivesItsEngineSafely) {
+  auto holder = automation::MakeRef<TestHost>();
+  {
+    ScriptControl inner;
+    inner.SetLanguage(u"VBScript");
+    inner.AddObject(u"Holder", Ref<automation::Object>(holder));
+    inner.AddCode(
+        u"Class Greeter\n Function Hello() : Hello = \"hi\" : End Function\n"
+        u" Sub Class_Terminate() : Holder.Log \"bye\" : End Sub\nEnd Class\n"
+        u"Set Holder.Object = New Greeter\nSet other = New Greeter\n");
+    EXPECT_EQ(automation::CallMethod(*holder->object, u"Hello").ToText(), u"hi");
+    inner.Reset();  // drops `other` without running script code while the engine clears
+  }
+  // The engine is gone: the instance refuses calls, and its release runs no script.
+  EXPECT_THROW(automation::CallMethod(*holder->object, u"Hello"), Error);
+  EXPECT_EQ(holder->object->TypeName(), u"Greeter");
+  holder->object = nullptr;
+  EXPECT_TRUE(holder->log.empty());
+}
+
 TEST_F(ScriptControlTest, TimeoutStopsAndNoTimeoutIsAllowed) {
   control.SetTimeout(50);
   EXPECT_EQ(ErrorOf([&] { control.AddCode(u"Do : Loop"); }), vbscript::kTimeoutError);

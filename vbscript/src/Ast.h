@@ -43,6 +43,8 @@ enum class BindingKind : uint8_t {
   Builtin,      // function of the built-in library
   HostMember,   // member of an object added with addMembers
   Intrinsic,
+  Field,        // field `index` of the instance a class procedure runs for
+  SelfMember,   // member `index` of that instance's class, called without "Me."
   Dynamic,      // unknown when compiling: a global if one exists when it runs, else `index`:
                 // a local slot, kCreateGlobal or kUndefinedName (Option Explicit)
 };
@@ -248,9 +250,17 @@ struct ConstDecl {
   int32_t column = 0;
 };
 
+enum class PropertyKind : uint8_t { None, Get, Let, Set };
+
+struct ClassDecl;
+
 struct Procedure {
   automation::Text name;
-  bool isFunction = false;
+  bool isFunction = false;         // Function or Property Get: has a result
+  PropertyKind property = PropertyKind::None;
+  bool isPublic = true;
+  bool isDefault = false;
+  const ClassDecl* owner = nullptr;  // the class of a method
   int32_t line = 0;
   int32_t column = 0;
   std::vector<Param> params;
@@ -265,11 +275,38 @@ struct Procedure {
   const SourceText* source = nullptr;
 };
 
+// A class member as scripts see it: a field, or the procedures behind one name.
+struct ClassMember {
+  automation::Text name;
+  bool isPublic = true;
+  int32_t field = -1;                  // index into the instance's fields
+  const Procedure* method = nullptr;   // Sub, Function
+  const Procedure* get = nullptr;      // Property Get
+  const Procedure* let = nullptr;      // Property Let
+  const Procedure* set = nullptr;      // Property Set
+};
+
+struct ClassDecl {
+  automation::Text name;
+  int32_t line = 0;
+  int32_t column = 0;
+  std::vector<Declaration> fields;
+  std::vector<bool> fieldIsPublic;
+  std::vector<std::unique_ptr<Procedure>> procedures;
+  // Filled by the resolver.
+  std::vector<ClassMember> members;
+  int32_t defaultMember = -1;
+  const Procedure* initialize = nullptr;
+  const Procedure* terminate = nullptr;
+  const SourceText* source = nullptr;
+};
+
 // One compiled text: AddCode's block, a statement, an expression.
 struct Unit {
   std::shared_ptr<SourceText> source;
   bool optionExplicit = false;
   std::vector<std::unique_ptr<Procedure>> procedures;
+  std::vector<std::unique_ptr<ClassDecl>> classes;
   std::vector<Declaration> dims;   // top-level Dim / Public / Private
   std::vector<ConstDecl> consts;
   Block body;                      // top-level statements

@@ -10,13 +10,15 @@
 
 namespace vbscript {
 
-enum class GlobalKind : uint8_t { Variable, Constant, Procedure, HostObject };
+enum class GlobalKind : uint8_t { Variable, Constant, Procedure, HostObject, Class };
 
 struct GlobalEntry {
   automation::Text name;
   GlobalKind kind = GlobalKind::Variable;
   automation::Variant value;                 // variables, constants, host objects
   const ast::Procedure* procedure = nullptr;
+  const ast::ClassDecl* classDecl = nullptr;
+  std::shared_ptr<const ast::Unit> unit;     // a class's code, kept by its instances
 };
 
 class Globals {

@@ -7,6 +7,7 @@
 #include "Operators.h"
 #include "Parser.h"
 #include "ProcedureRef.h"
+#include "ScriptObject.h"
 #include "Resolver.h"
 #include "vbscript/ScriptControl.h"
 
@@ -142,7 +143,10 @@ class Interpreter::CallGuard {
 
 Interpreter::Interpreter() : err_(automation::MakeRef<ErrObject>()), self_(std::make_shared<Interpreter*>(this)) {}
 
-Interpreter::~Interpreter() { *self_ = nullptr; }
+Interpreter::~Interpreter() {
+  *self_ = nullptr;
+  tearingDown_ = true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Units
@@ -155,18 +159,23 @@ void Interpreter::AddObject(TextView name, Ref<Object> object, bool addMembers) 
 }
 
 void Interpreter::AddCode(TextView code) {
-  auto unit = ParseProgram(std::make_shared<SourceText>(code));
+  std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(code));
   Resolve(*unit, globals_);
-  Unit& u = *unit;
-  units_.push_back(std::move(unit));
-  RunUnit(u);
+  RegisterClasses(unit);
+  units_.push_back(unit);
+  RunUnit(*unit);
 }
 
 void Interpreter::ExecuteStatement(TextView code) {
-  auto unit = ParseProgram(std::make_shared<SourceText>(code));
+  std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(code));
   Resolve(*unit, globals_);
+  RegisterClasses(unit);
+  Keep(unit);
   RunUnit(*unit);
-  Keep(std::move(unit));
+}
+
+void Interpreter::RegisterClasses(const std::shared_ptr<Unit>& unit) {
+  for (const auto& cls : unit->classes) globals_.At(globals_.Find(cls->name)).unit = unit;
 }
 
 Variant Interpreter::Eval(TextView expression) {
@@ -185,9 +194,9 @@ Variant Interpreter::Eval(TextView expression) {
   }
 }
 
-// Units that define procedures stay: globals point at them.
-void Interpreter::Keep(std::unique_ptr<Unit> unit) {
-  if (!unit->procedures.empty()) units_.push_back(std::move(unit));
+// Units that define procedures or classes stay: globals point at them.
+void Interpreter::Keep(std::shared_ptr<Unit> unit) {
+  if (!unit->procedures.empty() || !unit->classes.empty()) units_.push_back(std::move(unit));
 }
 
 void Interpreter::RunUnit(Unit& unit) {
@@ -210,8 +219,10 @@ void Interpreter::InitArrays(const std::vector<FixedArray>& arrays, Variant** sl
 
 void Interpreter::Reset() {
   if (entries_ > 0) Raise(errors::InvalidProcedureCall);
+  tearingDown_ = true;
   globals_.Clear();
   units_.clear();
+  tearingDown_ = false;
   err_->Clear();
 }
 
@@ -493,13 +504,10 @@ Variant Interpreter::Eval(const Expr& e) {
       return operand;
     }
     case ExprKind::Binary: return EvalBinary(static_cast<const Binary&>(e));
-    case ExprKind::New: {
-      const auto& n = static_cast<const New&>(e);
-      Ref<Object> created = CreateBuiltinClass(n.className);
-      if (!created) RaiseNamed(506, n.className);
-      return Variant(std::move(created));
-    }
-    case ExprKind::Me: Raise(errors::ObjectRequired);
+    case ExprKind::New: return NewObject(static_cast<const New&>(e).className);
+    case ExprKind::Me:
+      if (!frame_->me) Raise(errors::ObjectRequired);
+      return Variant(static_cast<Object*>(frame_->me));
   }
   return Variant();
 }
@@ -567,6 +575,13 @@ Variant Interpreter::EvalName(const Name& n) {
     case BindingKind::Builtin: return CallBuiltin(*b.builtin, n);
     case BindingKind::HostMember: return InvokeByName(globals_.MemberSource(b.index), n.name, n.args, kGet);
     case BindingKind::Intrinsic: return CallIntrinsic(n);
+    case BindingKind::Field: return Access(frame_->me->Fields()[static_cast<size_t>(b.index)], n.args, n.hasParens, n.name);
+    case BindingKind::SelfMember: {
+      Ref<Object> keep(frame_->me);
+      ArgPack pack;
+      Prepare(pack, n.args);
+      return InvokeMember(*frame_->me, frame_->me->Class().members[static_cast<size_t>(b.index)], kGet, pack.Args());
+    }
     case BindingKind::Dynamic: {
       if (int32_t g = DynamicGlobal(n); g >= 0) {
         GlobalEntry& entry = globals_.At(g);
@@ -682,7 +697,7 @@ Variant Interpreter::CallScript(const Procedure& p, const ExprList& args) {
   return CallProcedure(p, pack.Args());
 }
 
-Variant Interpreter::CallProcedure(const Procedure& p, Arguments args) {
+Variant Interpreter::CallProcedure(const Procedure& p, Arguments args, ScriptObject* me) {
   if (args.size() != p.params.size()) RaiseNamed(errors::WrongNumberOfArguments, p.name);
   CallGuard guard(*this);
   auto count = static_cast<size_t>(p.slotCount);
@@ -694,8 +709,10 @@ Variant Interpreter::CallProcedure(const Procedure& p, Arguments args) {
     else storage[i] = *args[i];
   }
   InitArrays(p.arrays, slots.data());
+  Ref<Object> keep(me);
   Frame frame;
   frame.procedure = &p;
+  frame.me = me;
   frame.slots = slots.data();
   frame.source = p.source;
   FrameScope scope(*this, frame);
@@ -718,6 +735,7 @@ Variant* Interpreter::VariableOf(const Name& n) {
   switch (b.kind) {
     case BindingKind::Local:
     case BindingKind::ReturnValue: return frame_->slots[b.index];
+    case BindingKind::Field: return &frame_->me->Fields()[static_cast<size_t>(b.index)];
     case BindingKind::Global: {
       GlobalEntry& entry = globals_.At(b.index);
       return entry.kind == GlobalKind::Variable ? &entry.value : nullptr;
@@ -776,6 +794,15 @@ void Interpreter::AssignTo(const Expr& target, Variant value, bool isSet) {
 }
 
 void Interpreter::AssignName(const Name& n, Variant value, bool isSet) {
+  if (n.binding.kind == BindingKind::SelfMember) {
+    Ref<Object> keep(frame_->me);
+    ArgPack pack;
+    Prepare(pack, n.args);
+    pack.AddValue(std::move(value));
+    InvokeMember(*frame_->me, frame_->me->Class().members[static_cast<size_t>(n.binding.index)], isSet ? kPutRef : kPut,
+                 pack.Args());
+    return;
+  }
   if (n.binding.kind == BindingKind::HostMember) {
     InvokeByName(globals_.MemberSource(n.binding.index), n.name, n.args, isSet ? kPutRef : kPut, &value);
     return;
@@ -829,25 +856,88 @@ Variant Interpreter::EvalText(TextView text) {
 }
 
 void Interpreter::ExecuteText(TextView text, bool global) {
-  auto unit = ParseProgram(std::make_shared<SourceText>(text));
+  std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(text));
   const Procedure* enclosing = global ? nullptr : frame_->procedure;
   Resolve(*unit, globals_, const_cast<Procedure*>(enclosing));
+  RegisterClasses(unit);
   InitGlobalArrays(*unit);
   Frame frame;
   frame.procedure = enclosing;
+  frame.me = global ? nullptr : frame_->me;
   frame.slots = global ? nullptr : frame_->slots;
   frame.source = unit->source.get();
-  {
-    FrameScope scope(*this, frame);
-    ExecBlock(unit->body);
-  }
-  Keep(std::move(unit));
+  Keep(unit);
+  FrameScope scope(*this, frame);
+  ExecBlock(unit->body);
 }
 
 Variant Interpreter::MakeProcedureRef(TextView name) {
   int32_t index = globals_.Find(name);
   if (index < 0 || globals_.At(index).kind != GlobalKind::Procedure) Raise(errors::InvalidProcedureCall);
   return Variant(Ref<Object>(automation::MakeRef<ProcedureRef>(self_, Text(globals_.At(index).name))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Script classes
+
+Variant Interpreter::NewObject(TextView className) {
+  int32_t index = globals_.Find(className);
+  if (index >= 0 && globals_.At(index).kind == GlobalKind::Class) {
+    GlobalEntry& entry = globals_.At(index);
+    const ClassDecl& cls = *entry.classDecl;
+    auto object = automation::MakeRef<ScriptObject>(self_, entry.unit, cls);
+    for (size_t i = 0; i < cls.fields.size(); ++i)
+      if (cls.fields[i].isArray) object->Fields()[i] = MakeArray(cls.fields[i].upperBounds, !cls.fields[i].upperBounds.empty());
+    if (cls.initialize) CallProcedure(*cls.initialize, {}, object.get());
+    return Variant(Ref<Object>(std::move(object)));
+  }
+  Ref<Object> created = CreateBuiltinClass(className);
+  if (!created) RaiseNamed(506, className);
+  return Variant(std::move(created));
+}
+
+Variant& Interpreter::FieldElement(Variant& field, Arguments indexes) {
+  std::vector<int32_t> at;
+  for (Variant* index : indexes) at.push_back(index->ToLong());
+  return field.RawArray()->At(at);
+}
+
+Variant Interpreter::InvokeMember(ScriptObject& self, const ClassMember& member, uint32_t kind, Arguments args) {
+  EntryScope entry(*this);
+  const bool put = automation::IsPut(kind);
+  if (member.field >= 0) {
+    Variant& field = self.Fields()[static_cast<size_t>(member.field)];
+    if (put) {
+      Variant value = automation::PutValue(args);
+      if (!(kind & kPutRef) && value.IsObject()) value = value.Dereferenced();
+      Arguments indexes = args.first(args.size() - 1);
+      if (indexes.empty()) field = std::move(value);
+      else if (field.IsArray()) FieldElement(field, indexes) = std::move(value);
+      else Raise(errors::TypeMismatch);
+      return Variant();
+    }
+    if (args.empty()) return field;
+    if (field.IsArray()) return FieldElement(field, args);
+    if (field.IsObject()) return field.ObjectRef() ? field.RawObject()->Invoke(automation::kDispIdValue, kind, args)
+                                                   : (Raise(errors::ObjectVariableNotSet), Variant());
+    Raise(errors::TypeMismatch);
+  }
+  const Procedure* p = nullptr;
+  if (put) p = (kind & kPutRef) ? member.set : member.let;
+  else p = member.get ? member.get : member.method;
+  if (!p) Raise(errors::ObjectDoesNotSupportMember);
+  return CallProcedure(*p, args, &self);
+}
+
+void Interpreter::Terminate(ScriptObject& self) noexcept {
+  if (tearingDown_) return;
+  // The instance is being destroyed: a reference taken now keeps calls from deleting it again.
+  self.AddRef();
+  try {
+    EntryScope entry(*this);
+    CallProcedure(*self.Class().terminate, {}, &self);
+  } catch (...) {
+  }
 }
 
 }  // namespace vbscript

@@ -12,6 +12,8 @@
 
 namespace vbscript {
 
+class ScriptObject;
+
 class Interpreter {
  public:
   Interpreter();
@@ -31,12 +33,19 @@ class Interpreter {
   // Calls the global procedure `name` (GetRef objects); 5 when it is gone.
   automation::Variant CallGlobalProcedure(TextView name, automation::Arguments args);
 
+  // A member of a script class instance, as a host or another script reaches it by dispatch.
+  automation::Variant InvokeMember(ScriptObject& self, const ast::ClassMember& member, uint32_t kind,
+                                   automation::Arguments args);
+  // Runs Class_Terminate of an instance whose last reference is gone; errors in it are dropped.
+  void Terminate(ScriptObject& self) noexcept;
+
  private:
   using Variant = automation::Variant;
   enum class Flow : uint8_t { Normal, ExitDo, ExitFor, ExitProcedure };
 
   struct Frame {
     const ast::Procedure* procedure = nullptr;  // null at top level
+    ScriptObject* me = nullptr;                 // the instance a class procedure runs for
     Variant** slots = nullptr;
     const SourceText* source = nullptr;
     bool resumeNext = false;
@@ -51,7 +60,9 @@ class Interpreter {
   void RunUnit(ast::Unit& unit);
   void InitArrays(const std::vector<ast::FixedArray>& arrays, Variant** slots);
   void InitGlobalArrays(const ast::Unit& unit);
-  void Keep(std::unique_ptr<ast::Unit> unit);
+  void Keep(std::shared_ptr<ast::Unit> unit);
+  void RegisterClasses(const std::shared_ptr<ast::Unit>& unit);
+  Variant NewObject(TextView className);
 
   // ---- Statements ----
   Flow ExecBlock(const ast::Block& block);
@@ -81,7 +92,8 @@ class Interpreter {
   Variant CallBuiltin(const builtins::FunctionDef& f, const ast::Name& n);
   Variant CallIntrinsic(const ast::Name& n);
   Variant CallScript(const ast::Procedure& p, const ast::ExprList& args);
-  Variant CallProcedure(const ast::Procedure& p, automation::Arguments args);
+  Variant CallProcedure(const ast::Procedure& p, automation::Arguments args, ScriptObject* me = nullptr);
+  Variant& FieldElement(Variant& field, automation::Arguments indexes);
   Variant InvokeByName(automation::Object& object, TextView name, const ast::ExprList& args, uint32_t kind,
                        const Variant* putValue = nullptr);
   Variant InvokeDefault(const Variant& object, const ast::ExprList& args, uint32_t kind,
@@ -113,7 +125,7 @@ class Interpreter {
   void CheckClock();
 
   Globals globals_;
-  std::vector<std::unique_ptr<ast::Unit>> units_;
+  std::vector<std::shared_ptr<ast::Unit>> units_;
   automation::Ref<ErrObject> err_;
   builtins::Context builtinContext_;
   Frame* frame_ = nullptr;
@@ -123,6 +135,7 @@ class Interpreter {
   int entries_ = 0;
   int callDepth_ = 0;
   bool aborting_ = false;
+  bool tearingDown_ = false;  // no Class_Terminate while globals are being dropped
   std::shared_ptr<Interpreter*> self_;  // GetRef objects reach the engine through this while it lives
 };
 

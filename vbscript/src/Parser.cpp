@@ -146,10 +146,11 @@ class Parser {
       case Tok::On: Advance(); return Add(out, ParseOnError(t));
       case Tok::With: Advance(); return Add(out, ParseWith(t));
       case Tok::Sub:
-      case Tok::Function: return ParseProcedure();
+      case Tok::Function: return ParseProcedure(true, false);
       case Tok::Option: Advance(); return ParseOption();
       case Tok::Stop: Advance(); return;
       case Tok::Property: Fail(1048);
+      case Tok::Class: return ParseClass();
       default: Fail(1024);
     }
   }
@@ -328,24 +329,29 @@ class Parser {
 
   void ParseDimList() {
     for (;;) {
-      const Token& t = Peek();
-      Declaration d;
-      d.name = ExpectIdentifier();
-      d.line = t.line;
-      d.column = t.column;
-      if (Accept(Tok::LParen)) {
-        d.isArray = true;
-        if (!At(Tok::RParen)) {
-          for (;;) {
-            d.upperBounds.push_back(ExpectIntegerConstant());
-            if (!Accept(Tok::Comma)) break;
-          }
-        }
-        Expect(Tok::RParen, 1006);
-      }
-      Dims().push_back(std::move(d));
+      Dims().push_back(ParseDeclarator());
       if (!Accept(Tok::Comma)) return;
     }
+  }
+
+  // name or name(bounds) of a Dim, Public, Private or field list.
+  Declaration ParseDeclarator() {
+    const Token& t = Peek();
+    Declaration d;
+    d.name = ExpectIdentifier();
+    d.line = t.line;
+    d.column = t.column;
+    if (Accept(Tok::LParen)) {
+      d.isArray = true;
+      if (!At(Tok::RParen)) {
+        for (;;) {
+          d.upperBounds.push_back(ExpectIntegerConstant());
+          if (!Accept(Tok::Comma)) break;
+        }
+      }
+      Expect(Tok::RParen, 1006);
+    }
+    return d;
   }
 
   int32_t ExpectIntegerConstant() {
@@ -364,8 +370,8 @@ class Parser {
   }
 
   void ParseVisibility(Block& out) {
-    Advance();
-    if (At(Tok::Sub) || At(Tok::Function)) return ParseProcedure();
+    bool isPublic = Advance().kind == Tok::Public;
+    if (At(Tok::Sub) || At(Tok::Function)) return ParseProcedure(isPublic, false);
     if (Accept(Tok::Const)) return ParseConstList();
     if (proc_) Fail(1024);
     (void)out;
@@ -447,12 +453,23 @@ class Parser {
     }
   }
 
-  void ParseProcedure() {
+  // Sub, Function or (in a class) Property Get / Let / Set, with its body.
+  void ParseProcedure(bool isPublic, bool isDefault) {
     const Token& t = Peek();
-    bool isFunction = Advance().kind == Tok::Function;
-    if (proc_ || blockDepth_ > 0) RaiseCompileError(1024, source_, t.line, t.column);
+    Tok kind = Advance().kind;
     auto proc = std::make_unique<Procedure>();
-    proc->isFunction = isFunction;
+    if (kind == Tok::Property) {
+      if (!class_) RaiseCompileError(1048, source_, t.line, t.column);
+      if (AtWord(u"get")) proc->property = PropertyKind::Get;
+      else if (At(Tok::Let)) proc->property = PropertyKind::Let;
+      else if (At(Tok::Set)) proc->property = PropertyKind::Set;
+      else Fail(1049);
+      Advance();
+    }
+    if (proc_ || blockDepth_ > 0) RaiseCompileError(1024, source_, t.line, t.column);
+    proc->isFunction = kind == Tok::Function || proc->property == PropertyKind::Get;
+    proc->isPublic = isPublic;
+    proc->isDefault = isDefault;
     proc->line = t.line;
     proc->column = t.column;
     proc->name = ExpectIdentifier();
@@ -470,12 +487,59 @@ class Parser {
       }
       Expect(Tok::RParen, 1006);
     }
+    if ((proc->property == PropertyKind::Let || proc->property == PropertyKind::Set) && proc->params.empty())
+      RaiseCompileError(1054, source_, t.line, t.column);
     ExpectStatementEnd();
     proc_ = proc.get();
     ParseBlock(proc->body);
     proc_ = nullptr;
-    ExpectEnd(isFunction ? Tok::Function : Tok::Sub, isFunction ? 1015 : 1016);
-    unit_->procedures.push_back(std::move(proc));
+    if (kind == Tok::Property) ExpectEnd(Tok::Property, 1050);
+    else ExpectEnd(kind, kind == Tok::Function ? 1015 : 1016);
+    (class_ ? class_->procedures : unit_->procedures).push_back(std::move(proc));
+  }
+
+  void ParseClass() {
+    const Token& t = Advance();
+    if (proc_ || blockDepth_ > 0 || class_) RaiseCompileError(1024, source_, t.line, t.column);
+    auto cls = std::make_unique<ClassDecl>();
+    cls->line = t.line;
+    cls->column = t.column;
+    cls->name = ExpectIdentifier();
+    ExpectStatementEnd();
+    class_ = cls.get();
+    for (;;) {
+      SkipStatementEnds();
+      if (At(Tok::End) || At(Tok::EndOfText)) break;
+      ParseClassMember();
+      ExpectStatementEnd();
+    }
+    class_ = nullptr;
+    ExpectEnd(Tok::Class, 1047);
+    unit_->classes.push_back(std::move(cls));
+  }
+
+  void ParseClassMember() {
+    bool isPublic = true;
+    bool isDefault = false;
+    bool visibility = At(Tok::Public) || At(Tok::Private);
+    if (visibility) {
+      isPublic = Advance().kind == Tok::Public;
+      if (AtWord(u"default")) {
+        if (!isPublic) Fail(1057);
+        Advance();
+        isDefault = true;
+      }
+    } else if (Accept(Tok::Dim)) {
+      visibility = true;
+    }
+    if (At(Tok::Sub) || At(Tok::Function) || At(Tok::Property)) return ParseProcedure(isPublic, isDefault);
+    if (!visibility) Fail(1024);
+    if (isDefault) Fail(1056);
+    for (;;) {
+      class_->fields.push_back(ParseDeclarator());
+      class_->fieldIsPublic.push_back(isPublic);
+      if (!Accept(Tok::Comma)) return;
+    }
   }
 
   void ParseOption() {
@@ -648,8 +712,10 @@ class Parser {
   StmtPtr ParseExit(const Token& start) {
     auto s = Node<ExitStmt>(start);
     Tok k = Peek().kind;
+    bool inProperty = proc_ && proc_->property != PropertyKind::None;
     bool ok = (k == Tok::Do && doDepth_ > 0) || (k == Tok::For && forDepth_ > 0) ||
-              (k == Tok::Sub && proc_ && !proc_->isFunction) || (k == Tok::Function && proc_ && proc_->isFunction);
+              (k == Tok::Sub && proc_ && !proc_->isFunction && !inProperty) ||
+              (k == Tok::Function && proc_ && proc_->isFunction && !inProperty) || (k == Tok::Property && inProperty);
     if (!ok) Fail(1039);
     Advance();
     s->what = k == Tok::Do ? ExitKind::Do : k == Tok::For ? ExitKind::For : ExitKind::Procedure;
@@ -804,6 +870,7 @@ class Parser {
   int doDepth_ = 0;
   int singleLineIf_ = 0;
   Procedure* proc_ = nullptr;
+  ClassDecl* class_ = nullptr;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 
 using namespace ast;
 using automation::Text;
+using automation::EqualsNoCase;
 using automation::ToLower;
 
 struct IntrinsicName {
@@ -30,6 +31,7 @@ constexpr IntrinsicName kIntrinsics[] = {
 // Names of one procedure: slots and constants.
 struct LocalScope {
   Procedure* proc = nullptr;
+  const ClassDecl* cls = nullptr;
   std::unordered_map<Text, int32_t> slots;
   std::unordered_map<Text, const Variant*> consts;
   std::unordered_map<Text, int32_t> implicits;  // undeclared names: their local slot
@@ -43,10 +45,13 @@ class Resolver {
   void Run() {
     Validate();
     DeclareGlobals();
-    for (auto& proc : unit_.procedures) ResolveProcedure(*proc);
+    for (auto& proc : unit_.procedures) ResolveProcedure(*proc, nullptr);
+    for (auto& cls : unit_.classes)
+      for (auto& proc : cls->procedures) ResolveProcedure(*proc, cls.get());
     LocalScope top;
     if (enclosing_) {
       top.proc = enclosing_;
+      top.cls = enclosing_->owner;
       for (size_t i = 0; i < enclosing_->slotNames.size(); ++i)
         if (!enclosing_->slotNames[i].empty()) top.slots[enclosing_->slotNames[i]] = static_cast<int32_t>(i);
     }
@@ -78,6 +83,38 @@ class Resolver {
       check(p->name, p->line, p->column, true);
       ValidateLocals(*p);
     }
+    for (const auto& c : unit_.classes) {
+      Text key = ToLower(c->name);
+      if (!seen.insert(key).second) Redefined(unit_, c->line, c->column);
+      if (int32_t existing = globals_.Find(c->name); existing >= 0 && globals_.At(existing).kind != GlobalKind::Class)
+        Redefined(unit_, c->line, c->column);
+      ValidateClass(*c);
+    }
+  }
+
+  // Fields and procedures share one namespace per class, except that Property Get, Let and Set
+  // of one name belong together.
+  void ValidateClass(const ClassDecl& c) {
+    std::unordered_map<Text, const Procedure*> seen;
+    std::unordered_set<Text> fields;
+    for (const auto& f : c.fields)
+      if (!fields.insert(ToLower(f.name)).second) Redefined(unit_, f.line, f.column);
+    int defaults = 0;
+    for (const auto& p : c.procedures) {
+      Text key = ToLower(p->name);
+      if (fields.count(key)) Redefined(unit_, p->line, p->column);
+      for (const auto& q : c.procedures) {
+        if (q.get() == p.get()) break;
+        if (automation::EqualsNoCase(q->name, p->name) &&
+            (q->property == PropertyKind::None || p->property == PropertyKind::None || q->property == p->property))
+          Redefined(unit_, p->line, p->column);
+      }
+      if (p->isDefault && ++defaults > 1) RaiseCompileError(1052, *unit_.source, p->line, p->column);
+      if ((EqualsNoCase(p->name, u"Class_Initialize") || EqualsNoCase(p->name, u"Class_Terminate")) &&
+          !p->params.empty())
+        RaiseCompileError(1053, *unit_.source, p->line, p->column);
+      ValidateLocals(*p);
+    }
   }
 
   void ValidateLocals(const Procedure& p) {
@@ -100,12 +137,51 @@ class Resolver {
       int32_t index = globals_.Add(c.name, GlobalKind::Constant);
       globals_.At(index).value = c.value;
     }
+    for (auto& c : unit_.classes) {
+      BuildMembers(*c);
+      int32_t index = globals_.Find(c->name);
+      if (index < 0) index = globals_.Add(c->name, GlobalKind::Class);
+      globals_.At(index).classDecl = c.get();
+    }
     for (auto& p : unit_.procedures) {
       p->source = unit_.source.get();
       int32_t index = globals_.Find(p->name);
       if (index < 0) index = globals_.Add(p->name, GlobalKind::Procedure);
       globals_.At(index).kind = GlobalKind::Procedure;
       globals_.At(index).procedure = p.get();
+    }
+  }
+
+  void BuildMembers(ClassDecl& c) {
+    c.source = unit_.source.get();
+    for (size_t i = 0; i < c.fields.size(); ++i) {
+      ClassMember m;
+      m.name = c.fields[i].name;
+      m.isPublic = c.fieldIsPublic[i];
+      m.field = static_cast<int32_t>(i);
+      c.members.push_back(std::move(m));
+    }
+    for (auto& p : c.procedures) {
+      p->owner = &c;
+      p->source = unit_.source.get();
+      ClassMember* m = nullptr;
+      for (auto& existing : c.members)
+        if (existing.field < 0 && EqualsNoCase(existing.name, p->name)) m = &existing;
+      if (!m) {
+        m = &c.members.emplace_back();
+        m->name = p->name;
+        m->isPublic = p->isPublic;
+      }
+      m->isPublic = m->isPublic || p->isPublic;
+      switch (p->property) {
+        case PropertyKind::None: m->method = p.get(); break;
+        case PropertyKind::Get: m->get = p.get(); break;
+        case PropertyKind::Let: m->let = p.get(); break;
+        case PropertyKind::Set: m->set = p.get(); break;
+      }
+      if (p->isDefault) c.defaultMember = static_cast<int32_t>(m - c.members.data());
+      if (p->property == PropertyKind::None && EqualsNoCase(p->name, u"Class_Initialize")) c.initialize = p.get();
+      if (p->property == PropertyKind::None && EqualsNoCase(p->name, u"Class_Terminate")) c.terminate = p.get();
     }
   }
 
@@ -121,9 +197,10 @@ class Resolver {
     return slot;
   }
 
-  void ResolveProcedure(Procedure& p) {
+  void ResolveProcedure(Procedure& p, const ClassDecl* cls) {
     LocalScope scope;
     scope.proc = &p;
+    scope.cls = cls;
     for (const auto& param : p.params) AddNamedSlot(scope, param.name);
     if (p.isFunction) {
       p.resultSlot = p.slotCount++;
@@ -166,6 +243,15 @@ class Resolver {
       if (p.isFunction && !hasArgs && automation::EqualsNoCase(name, p.name)) {
         b.kind = BindingKind::ReturnValue;
         b.index = p.resultSlot;
+        return b;
+      }
+    }
+    if (const ClassDecl* cls = scope_->cls) {
+      for (size_t i = 0; i < cls->members.size(); ++i) {
+        const ClassMember& m = cls->members[i];
+        if (!automation::EqualsNoCase(name, m.name)) continue;
+        b.kind = m.field >= 0 ? BindingKind::Field : BindingKind::SelfMember;
+        b.index = m.field >= 0 ? m.field : static_cast<int32_t>(i);
         return b;
       }
     }

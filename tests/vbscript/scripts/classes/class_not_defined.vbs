@@ -1,0 +1,2 @@
+Set x = New Nowhere
+' expect error: 506 line 1
