@@ -35,7 +35,7 @@ const std::vector<const FunctionDef*>& SortedFunctions() {
   static const std::vector<const FunctionDef*> sorted = [] {
     std::vector<const FunctionDef*> all;
     for (auto table : {StringFunctions(), ConversionFunctions(), MathFunctions(), InspectionFunctions(),
-                       DateFunctions(), FormatFunctions()})
+                       DateFunctions(), FormatFunctions(), ByteFunctions()})
       for (const FunctionDef& def : table) all.push_back(&def);
     SortByName(all);
     return all;
