@@ -175,6 +175,16 @@ TEST_F(ScriptControlTest, ErrorInsideHostCallbackKeepsItsOwnLine) {
   }
 }
 
+TEST_F(ScriptControlTest, LongOperatorChainsRunAndEndlessOnesAreRefused) {
+  Text chain = u"s = 0";
+  for (int i = 0; i < 900; ++i) chain += u" + 1";
+  control.AddCode(chain);
+  EXPECT_EQ(control.Eval(u"s").ToLong(), 900);
+  Text endless = u"s = 0";
+  for (int i = 0; i < 100000; ++i) endless += u" & 1";
+  EXPECT_EQ(ErrorOf([&] { control.AddCode(endless); }), 28);
+}
+
 // Every prefix of a script that uses most of the language either runs or fails with a numbered
 // error: broken text never crashes the engine.
 TEST_F(ScriptControlTest, BrokenTextFailsCleanly) {

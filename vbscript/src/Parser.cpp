@@ -10,6 +10,8 @@ using automation::EqualsNoCase;
 
 // Nested expressions and blocks deeper than this are refused rather than risking the stack.
 constexpr int kMaxNesting = 200;
+// Operators in chains like a & b & c ... nest their left operands; this many may be open at once.
+constexpr int kMaxChain = 1000;
 
 class Parser {
  public:
@@ -762,12 +764,18 @@ class Parser {
 
   ExprPtr BinaryLevel(SubParser next, std::initializer_list<std::pair<Tok, BinaryOp>> ops) {
     ExprPtr left = (this->*next)();
+    int appended = 0;
     for (;;) {
       const Token& t = Peek();
       const BinaryOp* op = nullptr;
       for (const auto& [tok, o] : ops)
         if (t.kind == tok) op = &o;
-      if (!op) return left;
+      if (!op) {
+        chain_ -= appended;
+        return left;
+      }
+      if (++chain_ > kMaxChain) Fail(automation::errors::OutOfStackSpace);
+      ++appended;
       Advance();
       auto b = Node<Binary>(t);
       b->op = *op;
@@ -865,6 +873,7 @@ class Parser {
   std::unique_ptr<Unit> unit_;
   size_t pos_ = 0;
   int depth_ = 0;
+  int chain_ = 0;
   int blockDepth_ = 0;
   int forDepth_ = 0;
   int doDepth_ = 0;
