@@ -35,7 +35,7 @@ const std::vector<const FunctionDef*>& SortedFunctions() {
   static const std::vector<const FunctionDef*> sorted = [] {
     std::vector<const FunctionDef*> all;
     for (auto table : {StringFunctions(), ConversionFunctions(), MathFunctions(), InspectionFunctions(),
-                       DateFunctions(), FormatFunctions(), ByteFunctions()})
+                       DateFunctions(), FormatFunctions(), ByteFunctions(), UserInterfaceFunctions()})
       for (const FunctionDef& def : table) all.push_back(&def);
     SortByName(all);
     return all;

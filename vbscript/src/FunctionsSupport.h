@@ -18,6 +18,7 @@ std::span<const FunctionDef> InspectionFunctions();
 std::span<const FunctionDef> DateFunctions();
 std::span<const FunctionDef> FormatFunctions();
 std::span<const FunctionDef> ByteFunctions();
+std::span<const FunctionDef> UserInterfaceFunctions();
 std::span<const ConstantDef> ConstantTable();
 
 // Longest text a built-in produces; beyond it error 14 instead of an unbounded allocation.
