@@ -619,9 +619,15 @@ Variant& Interpreter::ArrayElement(Variant& array, const ExprList& indexes) {
   return array.RawArray()->At(std::span<const int32_t>(at, indexes.size()));
 }
 
+// The name an error about `m`'s object shows: the variable's name where there is one.
+static TextView ObjectName(const Member& m) {
+  if (m.object && m.object->kind == ExprKind::Name) return static_cast<const Name&>(*m.object).name;
+  return m.name;
+}
+
 Variant Interpreter::EvalMember(const Member& m) {
   Variant base = m.object ? Eval(*m.object) : WithObject();
-  Object& object = RequireObject(base, m.name);
+  Object& object = RequireObject(base, ObjectName(m));
   return InvokeByName(object, m.name, m.args, kGet);
 }
 
@@ -779,7 +785,7 @@ void Interpreter::AssignTo(const Expr& target, Variant value, bool isSet) {
     case ExprKind::Member: {
       const auto& m = static_cast<const Member&>(target);
       Variant base = m.object ? Eval(*m.object) : WithObject();
-      InvokeByName(RequireObject(base, m.name), m.name, m.args, kind, &value);
+      InvokeByName(RequireObject(base, ObjectName(m)), m.name, m.args, kind, &value);
       return;
     }
     case ExprKind::Apply: {

@@ -1,0 +1,3 @@
+notAnObject = 5
+notAnObject.Member = 1
+' expect error: 424 line 2
