@@ -4,6 +4,7 @@
 
 #include "automation/Ref.h"
 #include "automation/Text.h"
+#include "vbscript/UserInterface.h"
 
 namespace vindral {
 
@@ -27,5 +28,12 @@ class ClipboardBackend {
 };
 // Installs `backend` for every later VBClipboard (null restores the in-process clipboard).
 void SetClipboardBackend(std::shared_ptr<ClipboardBackend> backend);
+
+// What MsgBox and InputBox of the conversion scripts show; the desktop program installs dialogs.
+using ScriptUserInterface = vbscript::ScriptUserInterface;
+// Installs `userInterface` for every later MsgBox and InputBox of any script, from any thread
+// (null restores the default: MsgBox writes to standard error and answers vbOK, InputBox takes
+// its default text).
+void SetScriptUserInterface(std::shared_ptr<ScriptUserInterface> userInterface);
 
 }  // namespace vindral
