@@ -1,6 +1,7 @@
 // The Browse buttons through OpenSave and the Qt file dialog, answered as a user would.
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -14,20 +15,46 @@ using namespace testing_converter;
 
 namespace {
 
-// Hands the next file dialog that opens to `answer`, which must close it.
+// Hands the next file dialog that opens to `answer`, which closes it. The dialog loads folders in
+// the background and may ignore an answer given too early, so it is answered again until it
+// closes; one that never closes is rejected, failing the test instead of hanging it.
 void AnswerNextDialog(std::function<void(QFileDialog&)> answer) {
+  struct State {
+    bool bound = false;
+    QPointer<QFileDialog> dialog;
+    int answers = 0;
+  };
   auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, answer = std::move(answer)] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* dialog = qobject_cast<QFileDialog*>(widget);
-      if (!dialog || !dialog->isVisible()) continue;
+  auto state = std::make_shared<State>();
+  QObject::connect(poll, &QTimer::timeout, [poll, state, answer = std::move(answer)] {
+    if (!state->bound) {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (dialog && dialog->isVisible()) state->dialog = dialog;
+      }
+      state->bound = state->dialog != nullptr;
+      if (!state->bound) return;
+    }
+    if (!state->dialog || !state->dialog->isVisible()) {
       poll->stop();
       poll->deleteLater();
-      answer(*dialog);
       return;
     }
+    if (++state->answers > 200) {
+      state->dialog->reject();
+      return;
+    }
+    answer(*state->dialog);
   });
   poll->start(10);
+}
+
+// Types `path` into the dialog's name box and presses its Open button.
+void Choose(QFileDialog& dialog, const QString& path) {
+  auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+  QVERIFY(name);
+  name->setText(path);
+  static_cast<QDialog&>(dialog).accept();
 }
 
 struct Seen {
@@ -66,8 +93,7 @@ class BrowseTest : public QObject {
     Seen seen;
     AnswerNextDialog([&](QFileDialog& dialog) {
       seen = Record(dialog);
-      dialog.selectFile(source);
-      static_cast<QDialog&>(dialog).accept();  // as the dialog's Open button does
+      Choose(dialog, source);
     });
     QTest::mouseClick(driver.Browse(0), Qt::LeftButton);
     QCOMPARE(driver.Path(0)->text(), source);
@@ -100,8 +126,7 @@ class BrowseTest : public QObject {
     Seen seen;
     AnswerNextDialog([&](QFileDialog& dialog) {
       seen = Record(dialog);
-      dialog.selectFile(typed);
-      static_cast<QDialog&>(dialog).accept();  // as the dialog's Open button does
+      Choose(dialog, typed);
     });
     QTest::mouseClick(driver.Browse(1), Qt::LeftButton);
     QCOMPARE(driver.Path(1)->text(), typed);  // no extension added, need not exist
@@ -121,8 +146,7 @@ class BrowseTest : public QObject {
     WriteBytes(module, "");
     AnswerNextDialog([&](QFileDialog& dialog) {
       dialog.selectNameFilter("Modules (*.bas)");
-      dialog.selectFile(module);
-      static_cast<QDialog&>(dialog).accept();
+      Choose(dialog, module);
     });
     dialogs->OpenFile(0, u"Open");
     QCOMPARE(ToQString(dialogs->File()), module);
