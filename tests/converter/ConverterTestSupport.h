@@ -56,8 +56,8 @@ class Driver {
  public:
   enum MessageBoxes { Record, Show };
 
-  explicit Driver(SettingsStore& store, MessageBoxes boxes = Record)
-      : window_(std::make_unique<MainWindow>(ProgramFolder(), store)) {
+  explicit Driver(SettingsStore& store, MessageBoxes boxes = Record, const QString& programFolder = ProgramFolder())
+      : window_(std::make_unique<MainWindow>(programFolder, store)) {
     if (boxes == Show) return;
     window_->SetMessageHandler([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
       messages_.push_back({icon, title, text});

@@ -1,5 +1,7 @@
 // The main window driven as a user drives it: start-up, option rules, conversions and their failures.
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
@@ -14,6 +16,20 @@ const QString kNoBreakTab(4, QChar(0xA0));
 
 QColor BaseColour(QWidget* box) { return box->palette().color(QPalette::Base); }
 QColor Desktop(QPalette::ColorRole role) { return QApplication::palette().color(role); }
+
+// Stands in for the desktop's handler of file addresses.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit UrlRecorder(QList<QUrl>& opened) : opened_(opened) {}
+
+ public slots:
+  void Open(const QUrl& url) { opened_.append(url); }
+
+ private:
+  QList<QUrl>& opened_;
+};
 
 }  // namespace
 
@@ -80,6 +96,27 @@ class MainWindowTest : public QObject {
     // The shipped scripts are listed with the first one chosen.
     QVERIFY(driver.Scripts()->findText("HTML.vbs") >= 0);
     QCOMPARE(driver.Scripts()->currentIndex(), 0);
+  }
+
+  void startsWithoutAScriptsFolder() {
+    Driver driver(store_, Driver::Record, scratch_->path());
+    QCOMPARE(driver.Scripts()->count(), 0);
+    QCOMPARE(driver.Scripts()->currentIndex(), -1);
+    QVERIFY(driver.Option("optText")->isChecked());
+    QCOMPARE(driver.Find<QComboBox>("cmbFont")->currentIndex(), 0);
+    QVERIFY(driver.messages().empty());
+  }
+
+  void homepageOpensTheShippedDocumentation() {
+    Driver driver(store_);
+    QList<QUrl> opened;
+    UrlRecorder recorder(opened);
+    QDesktopServices::setUrlHandler("file", &recorder, "Open");
+    QTest::mouseClick(driver.Find<QLabel>("lblHomepage"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.front(), QUrl::fromLocalFile(ProgramFolder() + "/docs/index.html"));
+    QVERIFY(QFileInfo::exists(opened.front().toLocalFile()));
   }
 
   void framesHaveBoldCaptionsOverNormalControls() {
