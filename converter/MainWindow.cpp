@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -75,6 +76,14 @@ class BusyCursor {
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// The typed text with LF line ends. toPlainText would also turn no-break spaces into spaces.
+QString TypedText(const QPlainTextEdit& box) {
+  QString text = box.document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, '\n');
+  text.replace(QChar::LineSeparator, '\n');
+  return text;
+}
 
 QWidget* NewPanel(const char* name, QGroupBox* frame) {
   auto* panel = new QWidget(frame);
@@ -326,7 +335,7 @@ ConversionRequest MainWindow::CurrentRequest() const {
   ConversionRequest request;
   request.fromFile = optVBFile_->isChecked();
   request.inputPath = txtFile_[0]->text();
-  request.typedText = txtData_->toPlainText();
+  request.typedText = TypedText(*txtData_);
   request.fontName = cmbFont_->currentText();
   request.tabReplacement = txtTab_->text();
   request.script = cmbConversion_->currentText();
@@ -372,6 +381,8 @@ void MainWindow::BrowseClicked(int index) {
     txtFile_.at(static_cast<size_t>(index))->setText(ToQString(dialogs->File()));
   } catch (const automation::Error& error) {
     ShowFailure(DescribeFailure(error));
+  } catch (const std::exception& error) {
+    ShowFailure(QString::fromUtf8(error.what()));
   }
 }
 

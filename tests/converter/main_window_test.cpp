@@ -261,11 +261,12 @@ class MainWindowTest : public QObject {
   void typedTextReachesTheLibraryWithCrLf() {
     Driver driver(store_);
     driver.ChooseScript(echoScript_);
-    driver.UseText("a = 1\nb = 2\r\n");
+    driver.UseText(QString("a = 1\nb = 2\r\nc =") + QChar(0xA0) + "3");
     driver.ShowInForm();
     const QString shown = ConvertToWindow(driver);
     QVERIFY2(shown.startsWith("[Input|"), qPrintable(shown));
-    QVERIFY2(shown.contains("a = 1<br>\r\nb = 2<br>\r\n[end]"), qPrintable(shown));
+    // A no-break space typed in the box reaches the library as itself, not as a space.
+    QVERIFY2(shown.contains("a = 1<br>\r\nb = 2<br>\r\nc =&#160;3[end]"), qPrintable(shown));
   }
 
   void emptyTypedTextConvertsToThePrologueAndEpilogue() {
