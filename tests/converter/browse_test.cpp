@@ -24,7 +24,7 @@ void AnswerNextDialog(std::function<void(QFileDialog&)> answer) {
     QPointer<QFileDialog> dialog;
     int answers = 0;
   };
-  auto* poll = new QTimer;
+  auto* poll = new QTimer(qApp);  // goes with the application if the test ends first
   auto state = std::make_shared<State>();
   QObject::connect(poll, &QTimer::timeout, [poll, state, answer = std::move(answer)] {
     if (!state->bound) {
