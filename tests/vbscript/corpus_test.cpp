@@ -75,22 +75,25 @@ TEST_P(Corpus, RunsAsExpected) {
   const Expectations expected = ReadExpectations(script);
 
   auto host = automation::MakeRef<vbscript::testing::TestHost>();
-  vbscript::ScriptControl control;
-  control.SetLanguage(u"VBScript");
-  control.SetTimeout(expected.timeout);
-  control.AddObject(u"Test", automation::Ref<automation::Object>(host));
   int32_t error = 0;
-  try {
-    control.AddCode(automation::FromUtf8(script));
-  } catch (const automation::Error& e) {
-    error = e.Number();
-    EXPECT_EQ(e.Line(), control.LastError().line);
-    if (expected.errorLine) {
-      EXPECT_EQ(e.Line(), expected.errorLine) << automation::ToUtf8(e.LineText());
+  {
+    // The control goes before the log is read: what scripts do at engine teardown counts too.
+    vbscript::ScriptControl control;
+    control.SetLanguage(u"VBScript");
+    control.SetTimeout(expected.timeout);
+    control.AddObject(u"Test", automation::Ref<automation::Object>(host));
+    try {
+      control.AddCode(automation::FromUtf8(script));
+    } catch (const automation::Error& e) {
+      error = e.Number();
+      EXPECT_EQ(e.Line(), control.LastError().line);
+      if (expected.errorLine) {
+        EXPECT_EQ(e.Line(), expected.errorLine) << automation::ToUtf8(e.LineText());
+      }
+      if (error != expected.error)
+        ADD_FAILURE() << "unexpected error " << e.Number() << " " << automation::ToUtf8(e.Description())
+                      << " at line " << e.Line() << ": " << automation::ToUtf8(e.LineText());
     }
-    if (error != expected.error)
-      ADD_FAILURE() << "unexpected error " << e.Number() << " " << automation::ToUtf8(e.Description()) << " at line "
-                    << e.Line() << ": " << automation::ToUtf8(e.LineText());
   }
   EXPECT_EQ(error, expected.error);
 

@@ -131,13 +131,67 @@ TEST_F(ScriptControlTest, ClassInstanceOutlivesItsEngineSafely) {
         u" Sub Class_Terminate() : Holder.Log \"bye\" : End Sub\nEnd Class\n"
         u"Set Holder.Object = New Greeter\nSet other = New Greeter\n");
     EXPECT_EQ(automation::CallMethod(*holder->object, u"Hello").ToText(), u"hi");
-    inner.Reset();  // drops `other` without running script code while the engine clears
+    inner.Reset();  // `other` goes while the engine still works: its Class_Terminate runs
+    EXPECT_EQ(holder->log, std::vector<Text>{u"bye"});
   }
   // The engine is gone: the instance refuses calls, and its release runs no script.
   EXPECT_THROW(automation::CallMethod(*holder->object, u"Hello"), Error);
   EXPECT_EQ(holder->object->TypeName(), u"Greeter");
   holder->object = nullptr;
-  EXPECT_TRUE(holder->log.empty());
+  EXPECT_EQ(holder->log.size(), 1u);
+}
+
+// A host that receives an instance calls its members by name, as it would any object's.
+TEST_F(ScriptControlTest, HostDrivesClassInstanceByName) {
+  control.AddCode(
+      u"Class Account\n Private held\n Public Owner\n"
+      u" Public Default Property Get Balance() : Balance = held : End Property\n"
+      u" Public Property Let Balance(v) : If v < 0 Then Err.Raise 5\n held = v : End Property\n"
+      u" Public Function Deposit(n) : held = held + n : Deposit = held : End Function\n"
+      u" Private Sub Audit() : End Sub\n"
+      u" Sub Class_Terminate() : Test.Log \"closed \" & Owner : End Sub\nEnd Class\n"
+      u"Set Test.Object = New Account");
+  Ref<automation::Object> account = host->object;
+  host->object = nullptr;
+  automation::LetProperty(*account, u"Balance", Variant(int32_t{10}));
+  automation::LetProperty(*account, u"owner", Variant(u"ann"));
+  Variant amount[] = {Variant(int32_t{5})};
+  EXPECT_EQ(automation::CallMethod(*account, u"Deposit", amount).ToLong(), 15);
+  EXPECT_EQ(account->Invoke(automation::kDispIdValue, automation::kInvokePropertyGet, {}).ToLong(), 15);
+  EXPECT_EQ(account->GetIdOfName(u"Audit"), automation::kDispIdUnknown);
+  EXPECT_EQ(ErrorOf([&] { automation::LetProperty(*account, u"Balance", Variant(int32_t{-1})); }), 5);
+  EXPECT_TRUE(host->log.empty());
+  account = nullptr;  // the host held the last reference
+  EXPECT_EQ(host->log, std::vector<Text>{u"closed ann"});
+}
+
+TEST_F(ScriptControlTest, InstancesAliveAtTeardownTerminate) {
+  {
+    ScriptControl inner;
+    inner.SetLanguage(u"VBScript");
+    inner.AddObject(u"Test", Ref<automation::Object>(host));
+    inner.AddCode(
+        u"Class Node\n Public Name, Partner\n"
+        u" Sub Class_Terminate() : Test.Log \"end \" & Name : Err.Raise 5 : End Sub\nEnd Class\n"
+        u"Set a = New Node : a.Name = \"a\"\nDim list(1)\nSet list(0) = New Node : list(0).Name = \"in array\"\n"
+        u"Set b = New Node : b.Name = \"b\" : Set a.Partner = b");
+  }
+  // Variables go in the order they were made (Dim'd ones first); `b` is still held by `a` when
+  // its variable goes, and goes with `a`. Errors in Class_Terminate stop nothing.
+  EXPECT_EQ(host->log, (std::vector<Text>{u"end in array", u"end a", u"end b"}));
+}
+
+// A script that drives a control of its own by dispatch sees the inner error at its own statement.
+TEST_F(ScriptControlTest, InnerControlErrorsArePlacedInTheCallingScript) {
+  try {
+    control.AddCode(
+        u"Set inner = CreateObject(\"MSScriptControl.ScriptControl\")\ninner.Language = \"VBScript\"\n"
+        u"x = 1\ninner.AddCode \"a = 1\" & vbCrLf & \"b = a / 0\"");
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), 11);
+    EXPECT_EQ(e.Line(), 4);
+  }
 }
 
 TEST_F(ScriptControlTest, TimeoutStopsAndNoTimeoutIsAllowed) {

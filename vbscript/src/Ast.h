@@ -47,6 +47,7 @@ enum class BindingKind : uint8_t {
   SelfMember,   // member `index` of that instance's class, called without "Me."
   Dynamic,      // unknown when compiling: a global if one exists when it runs, else `index`:
                 // a local slot, kCreateGlobal or kUndefinedName (Option Explicit)
+  DynamicLocal, // variable `index` that Execute made in the running call of a procedure
 };
 
 inline constexpr int32_t kUndefinedName = -1;
@@ -312,6 +313,7 @@ struct Unit {
   Block body;                      // top-level statements
   ExprPtr expression;              // for Eval
   std::vector<FixedArray> globalArrays;  // filled by the resolver
+  std::vector<FixedArray> dynamicArrays; // Dim'd arrays of text executed in a procedure
 };
 
 }  // namespace vbscript::ast

@@ -27,6 +27,7 @@ class Globals {
   int32_t Find(TextView name) const;
   int32_t Add(TextView name, GlobalKind kind);
   GlobalEntry& At(int32_t index) { return entries_[static_cast<size_t>(index)]; }
+  int32_t Count() const noexcept { return static_cast<int32_t>(entries_.size()); }
   // Changes whenever a name is added, so cached lookups know when to look again.
   uint32_t Generation() const noexcept { return generation_; }
 

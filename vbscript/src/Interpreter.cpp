@@ -144,8 +144,26 @@ class Interpreter::CallGuard {
 Interpreter::Interpreter() : err_(automation::MakeRef<ErrObject>()), self_(std::make_shared<Interpreter*>(this)) {}
 
 Interpreter::~Interpreter() {
+  ReleaseVariables();
   *self_ = nullptr;
   tearingDown_ = true;
+}
+
+void Interpreter::ReleaseVariables() noexcept {
+  if (entries_ > 0) return;
+  // Class_Terminate may store new instances in variables; a few rounds take those too.
+  for (int round = 0; round < 4; ++round) {
+    bool released = false;
+    for (int32_t i = 0; i < globals_.Count(); ++i) {
+      GlobalEntry& entry = globals_.At(i);
+      if (entry.kind != GlobalKind::Variable || !(entry.value.IsObject() || entry.value.IsArray())) continue;
+      Variant dropped = std::move(entry.value);
+      entry.value = Variant();
+      released = true;  // `dropped` goes here, and with it perhaps the instance's last reference
+
+    }
+    if (!released) return;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,6 +237,7 @@ void Interpreter::InitArrays(const std::vector<FixedArray>& arrays, Variant** sl
 
 void Interpreter::Reset() {
   if (entries_ > 0) Raise(errors::InvalidProcedureCall);
+  ReleaseVariables();
   tearingDown_ = true;
   globals_.Clear();
   units_.clear();
@@ -591,6 +610,8 @@ Variant Interpreter::EvalName(const Name& n) {
       if (b.index < 0) RaiseNamed(500, n.name);
       return Access(*frame_->slots[b.index], n.args, n.hasParens, n.name);
     }
+    case BindingKind::DynamicLocal:
+      return Access(frame_->dynamicLocals->At(b.index), n.args, n.hasParens, n.name);
     case BindingKind::Unresolved: break;
   }
   RaiseNamed(500, n.name);
@@ -754,6 +775,7 @@ Variant* Interpreter::VariableOf(const Name& n) {
       if (b.index < 0) RaiseNamed(500, n.name);
       return frame_->slots[b.index];
     }
+    case BindingKind::DynamicLocal: return &frame_->dynamicLocals->At(b.index);
     default: return nullptr;
   }
 }
@@ -855,22 +877,34 @@ Variant Interpreter::CallIntrinsic(const Name& n) {
   return Variant();
 }
 
+// Eval and Execute inside a procedure see its locals and make new names locals of the running call.
+DynamicLocals* Interpreter::CallLocals() {
+  if (!frame_->procedure) return nullptr;
+  if (!frame_->dynamicLocals) frame_->dynamicLocals = std::make_shared<DynamicLocals>();
+  return frame_->dynamicLocals.get();
+}
+
 Variant Interpreter::EvalText(TextView text) {
-  auto unit = ParseExpressionUnit(std::make_shared<SourceText>(text));
-  Resolve(*unit, globals_, const_cast<Procedure*>(frame_->procedure));
+  auto unit = ParseExpressionUnit(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
+  Resolve(*unit, globals_, const_cast<Procedure*>(frame_->procedure), CallLocals());
   return Eval(*unit->expression);
 }
 
 void Interpreter::ExecuteText(TextView text, bool global) {
-  std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(text));
+  std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
   const Procedure* enclosing = global ? nullptr : frame_->procedure;
-  Resolve(*unit, globals_, const_cast<Procedure*>(enclosing));
+  DynamicLocals* locals = global ? nullptr : CallLocals();
+  Resolve(*unit, globals_, const_cast<Procedure*>(enclosing), locals);
   RegisterClasses(unit);
   InitGlobalArrays(*unit);
   Frame frame;
   frame.procedure = enclosing;
   frame.me = global ? nullptr : frame_->me;
   frame.slots = global ? nullptr : frame_->slots;
+  if (locals) {
+    frame.dynamicLocals = frame_->dynamicLocals;
+    for (const auto& a : unit->dynamicArrays) locals->At(a.slot) = MakeArray(a.upperBounds, !a.upperBounds.empty());
+  }
   frame.source = unit->source.get();
   Keep(unit);
   FrameScope scope(*this, frame);

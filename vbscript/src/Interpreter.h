@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Ast.h"
+#include "DynamicLocals.h"
 #include "ErrObject.h"
 #include "Globals.h"
 #include "automation/SafeArray.h"
@@ -50,6 +51,7 @@ class Interpreter {
     const SourceText* source = nullptr;
     bool resumeNext = false;
     std::vector<Variant> withObjects;
+    std::shared_ptr<DynamicLocals> dynamicLocals;  // made by the first Execute or Eval in a procedure
   };
   class FrameScope;
   class EntryScope;
@@ -116,6 +118,7 @@ class Interpreter {
   // ---- Eval / Execute from scripts ----
   Variant EvalText(TextView text);
   void ExecuteText(TextView text, bool global);
+  DynamicLocals* CallLocals();
   Variant MakeProcedureRef(TextView name);
 
   // ---- Limits ----
@@ -123,6 +126,10 @@ class Interpreter {
     if ((++ticks_ & 0x3FF) == 0) CheckClock();
   }
   void CheckClock();
+
+  // Drops the script's variables while the engine still works, so Class_Terminate runs for
+  // instances they held last.
+  void ReleaseVariables() noexcept;
 
   Globals globals_;
   std::vector<std::shared_ptr<ast::Unit>> units_;

@@ -3,6 +3,7 @@
 #include "Dictionary.h"
 #include "RegExp.h"
 #include "automation/TextCase.h"
+#include "vbscript/ScriptControl.h"
 
 namespace vbscript {
 
@@ -14,6 +15,7 @@ using automation::TextView;
 Ref<Object> CreateObjectByProgId(TextView progId) {
   if (EqualsNoCase(progId, u"Scripting.Dictionary")) return Ref<Object>(new Dictionary);
   if (EqualsNoCase(progId, u"VBScript.RegExp")) return Ref<Object>(new RegExp);
+  if (EqualsNoCase(progId, u"MSScriptControl.ScriptControl")) return Ref<Object>(automation::MakeRef<ScriptControl>());
   return nullptr;
 }
 

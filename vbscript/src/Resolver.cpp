@@ -35,12 +35,13 @@ struct LocalScope {
   std::unordered_map<Text, int32_t> slots;
   std::unordered_map<Text, const Variant*> consts;
   std::unordered_map<Text, int32_t> implicits;  // undeclared names: their local slot
+  DynamicLocals* dynamicLocals = nullptr;       // top level of text executed in a procedure
 };
 
 class Resolver {
  public:
-  Resolver(Unit& unit, Globals& globals, Procedure* enclosing)
-      : unit_(unit), globals_(globals), enclosing_(enclosing) {}
+  Resolver(Unit& unit, Globals& globals, Procedure* enclosing, DynamicLocals* locals)
+      : unit_(unit), globals_(globals), enclosing_(enclosing), locals_(locals) {}
 
   void Run() {
     Validate();
@@ -54,6 +55,7 @@ class Resolver {
       top.cls = enclosing_->owner;
       for (size_t i = 0; i < enclosing_->slotNames.size(); ++i)
         if (!enclosing_->slotNames[i].empty()) top.slots[enclosing_->slotNames[i]] = static_cast<int32_t>(i);
+      top.dynamicLocals = locals_;
     }
     scope_ = &top;
     atTopLevel_ = true;
@@ -73,6 +75,7 @@ class Resolver {
       Text key = ToLower(name);
       bool duplicate = !seen.insert(key).second;
       if (duplicate && !(isProcedure && procedures.count(key))) Redefined(unit_, line, column);
+      if (LocalDeclarations() && !isProcedure) return;
       if (int32_t existing = globals_.Find(name); existing >= 0)
         if (!(isProcedure && globals_.At(existing).kind == GlobalKind::Procedure)) Redefined(unit_, line, column);
       if (isProcedure) procedures.insert(key);
@@ -127,7 +130,24 @@ class Resolver {
       if (!seen.insert(ToLower(c.name)).second) Redefined(unit_, c.line, c.column);
   }
 
-  void DeclareGlobals() {
+  // Text executed in a procedure declares variables of the running call.
+  bool LocalDeclarations() const { return enclosing_ && locals_; }
+
+  void DeclareLocals() {
+    for (const auto& d : unit_.dims) {
+      int32_t index = locals_->Find(d.name);
+      if (index < 0) index = locals_->Add(d.name);
+      if (!d.upperBounds.empty()) unit_.dynamicArrays.push_back({index, d.upperBounds});
+      else if (d.isArray) unit_.dynamicArrays.push_back({index, {}});
+    }
+    for (const auto& c : unit_.consts) {
+      int32_t index = locals_->Find(c.name);
+      if (index < 0) index = locals_->Add(c.name);
+      locals_->At(index) = c.value;
+    }
+  }
+
+  void DeclareVariables() {
     for (const auto& d : unit_.dims) {
       int32_t index = globals_.Add(d.name, GlobalKind::Variable);
       if (!d.upperBounds.empty()) unit_.globalArrays.push_back({index, d.upperBounds});
@@ -137,6 +157,11 @@ class Resolver {
       int32_t index = globals_.Add(c.name, GlobalKind::Constant);
       globals_.At(index).value = c.value;
     }
+  }
+
+  void DeclareGlobals() {
+    if (LocalDeclarations()) DeclareLocals();
+    else DeclareVariables();
     for (auto& c : unit_.classes) {
       BuildMembers(*c);
       int32_t index = globals_.Find(c->name);
@@ -245,6 +270,13 @@ class Resolver {
         b.index = p.resultSlot;
         return b;
       }
+      if (scope_->dynamicLocals) {
+        if (int32_t index = scope_->dynamicLocals->Find(name); index >= 0) {
+          b.kind = BindingKind::DynamicLocal;
+          b.index = index;
+          return b;
+        }
+      }
     }
     if (const ClassDecl* cls = scope_->cls) {
       for (size_t i = 0; i < cls->members.size(); ++i) {
@@ -295,6 +327,11 @@ class Resolver {
     Binding b;
     b.kind = BindingKind::Dynamic;
     bool implicit = declare || !unit_.optionExplicit;
+    if (implicit && atTopLevel_ && scope_->dynamicLocals) {
+      b.kind = BindingKind::DynamicLocal;
+      b.index = scope_->dynamicLocals->Add(name);
+      return b;
+    }
     if (!implicit) b.index = kUndefinedName;
     else if (atTopLevel_) b.index = kCreateGlobal;
     else b.index = scope_->implicits[ToLower(name)] = AddSlot(*scope_, name);
@@ -407,6 +444,7 @@ class Resolver {
   Unit& unit_;
   Globals& globals_;
   Procedure* enclosing_;
+  DynamicLocals* locals_;
   LocalScope* scope_ = nullptr;
   bool atTopLevel_ = true;
 };
@@ -423,6 +461,8 @@ bool FindIntrinsic(TextView name, Intrinsic& out) {
   return false;
 }
 
-void Resolve(Unit& unit, Globals& globals, Procedure* enclosing) { Resolver(unit, globals, enclosing).Run(); }
+void Resolve(Unit& unit, Globals& globals, Procedure* enclosing, DynamicLocals* locals) {
+  Resolver(unit, globals, enclosing, locals).Run();
+}
 
 }  // namespace vbscript

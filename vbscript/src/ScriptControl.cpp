@@ -14,6 +14,18 @@ using automation::Variant;
 constexpr uint32_t kGet = automation::kInvokeMethod | automation::kInvokePropertyGet;
 constexpr uint32_t kGetPut = kGet | automation::kInvokePropertyPut;
 
+// A caller that reaches the control by dispatch (a script) gets the error without its place in
+// this control's code, so that its own statement is reported; LastError() keeps the place.
+template <class Call>
+Variant Unplaced(Call&& call) {
+  try {
+    return call();
+  } catch (automation::Error& e) {
+    e.SetLocation({}, 0, 0, {});
+    throw;
+  }
+}
+
 }  // namespace
 
 const automation::DispatchTable<ScriptControl>& ScriptControl::Table() {
@@ -32,14 +44,19 @@ const automation::DispatchTable<ScriptControl>& ScriptControl::Table() {
        }},
       {u"AddCode", automation::kInvokeMethod, 1, 1,
        [](Self& s, uint32_t, Arguments args) {
-         s.AddCode(args[0]->ToText());
-         return Variant();
+         return Unplaced([&] {
+           s.AddCode(args[0]->ToText());
+           return Variant();
+         });
        }},
-      {u"Eval", automation::kInvokeMethod, 1, 1, [](Self& s, uint32_t, Arguments args) { return s.Eval(args[0]->ToText()); }},
+      {u"Eval", automation::kInvokeMethod, 1, 1,
+       [](Self& s, uint32_t, Arguments args) { return Unplaced([&] { return s.Eval(args[0]->ToText()); }); }},
       {u"ExecuteStatement", automation::kInvokeMethod, 1, 1,
        [](Self& s, uint32_t, Arguments args) {
-         s.ExecuteStatement(args[0]->ToText());
-         return Variant();
+         return Unplaced([&] {
+           s.ExecuteStatement(args[0]->ToText());
+           return Variant();
+         });
        }},
       {u"Timeout", kGetPut, 0, 0,
        [](Self& s, uint32_t kind, Arguments args) {

@@ -2,7 +2,7 @@
 
 namespace vbscript {
 
-SourceText::SourceText(TextView text) : text_(text) {
+SourceText::SourceText(TextView text, Origin origin) : text_(text), origin_(origin) {
   lineStarts_.push_back(0);
   for (size_t i = 0; i < text_.size(); ++i) {
     char16_t c = text_[i];
@@ -20,7 +20,7 @@ TextView SourceText::Line(int32_t line) const {
 }
 
 void SourceText::Locate(automation::Error& error, int32_t line, int32_t column) const {
-  if (error.Line() != 0) return;
+  if (error.Line() != 0 || origin_ == Origin::RunTimeText) return;
   error.SetLocation(error.File(), line, column, automation::Text(Line(line)));
 }
 

@@ -14,18 +14,23 @@ using automation::TextView;
 
 class SourceText {
  public:
-  explicit SourceText(TextView text);
+  // Text that a script built at run time (Execute, ExecuteGlobal, Eval) has no place in the
+  // script's file: its errors are placed at the statement in the script that ran it.
+  enum class Origin : uint8_t { Script, RunTimeText };
+
+  explicit SourceText(TextView text, Origin origin = Origin::Script);
 
   TextView Text() const noexcept { return text_; }
   // The text of line `line` (from 1) without its line end; empty outside the text.
   TextView Line(int32_t line) const;
 
-  // Fills in the location of `error` unless it already has one.
+  // Fills in the location of `error` unless it already has one or this is run-time text.
   void Locate(automation::Error& error, int32_t line, int32_t column) const;
 
  private:
   automation::Text text_;
   std::vector<uint32_t> lineStarts_;
+  Origin origin_;
 };
 
 // A compilation error at a place in the text.
