@@ -77,8 +77,12 @@ class Match : public Dispatchable<Match> {
              [](Match& m, uint32_t, Arguments) { return Variant(m.firstIndex_); }},
             {u"Length", kInvokeMethod | kInvokePropertyGet, 0, 0,
              [](Match& m, uint32_t, Arguments) { return Variant(static_cast<int32_t>(m.value_.size())); }},
-            {u"SubMatches", kInvokeMethod | kInvokePropertyGet, 0, 0,
-             [](Match& m, uint32_t, Arguments) { return Variant(m.subMatches_); }},
+            // m.SubMatches(i) reads one group, as the collection's default Item would.
+            {u"SubMatches", kInvokeMethod | kInvokePropertyGet, 0, 1,
+             [](Match& m, uint32_t kind, Arguments a) {
+               if (a.empty()) return Variant(m.subMatches_);
+               return m.subMatches_->Invoke(kDispIdValue, kind, a);
+             }},
         },
         u"Value");
     return table;
