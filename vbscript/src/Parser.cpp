@@ -466,6 +466,7 @@ class Parser {
       else if (At(Tok::Let)) proc->property = PropertyKind::Let;
       else if (At(Tok::Set)) proc->property = PropertyKind::Set;
       else Fail(1049);
+      if (isDefault && proc->property != PropertyKind::Get) Fail(1058);
       Advance();
     }
     if (proc_ || blockDepth_ > 0) RaiseCompileError(1024, source_, t.line, t.column);
