@@ -133,6 +133,8 @@ TEST_F(ScriptControlTest, ClassInstanceOutlivesItsEngineSafely) {
     EXPECT_EQ(automation::CallMethod(*holder->object, u"Hello").ToText(), u"hi");
     inner.Reset();  // `other` goes while the engine still works: its Class_Terminate runs
     EXPECT_EQ(holder->log, std::vector<Text>{u"bye"});
+    // Its code is gone, so the instance the host still holds refuses calls.
+    EXPECT_THROW(automation::CallMethod(*holder->object, u"Hello"), Error);
   }
   // The engine is gone: the instance refuses calls, and its release runs no script.
   EXPECT_THROW(automation::CallMethod(*holder->object, u"Hello"), Error);
@@ -163,6 +165,24 @@ TEST_F(ScriptControlTest, HostDrivesClassInstanceByName) {
   EXPECT_TRUE(host->log.empty());
   account = nullptr;  // the host held the last reference
   EXPECT_EQ(host->log, std::vector<Text>{u"closed ann"});
+}
+
+// What GetRef gives is a callback a host can keep and call; once its engine is gone it fails cleanly.
+TEST_F(ScriptControlTest, HostCallsProcedureReferenceUntilTheEngineGoes) {
+  Ref<automation::Object> callback;
+  {
+    ScriptControl inner;
+    inner.SetLanguage(u"VBScript");
+    inner.AddCode(u"Function Greet(who) : Greet = \"hello \" & who : End Function");
+    callback = inner.Eval(u"GetRef(\"Greet\")").ToObject();
+    Variant who(u"host");
+    Variant* args[] = {&who};
+    EXPECT_EQ(callback->Invoke(automation::kDispIdValue, automation::kInvokeMethod, args).ToText(), u"hello host");
+    EXPECT_EQ(ErrorOf([&] { callback->Invoke(automation::kDispIdValue, automation::kInvokeMethod, {}); }), 450);
+  }
+  Variant who(u"late");
+  Variant* args[] = {&who};
+  EXPECT_EQ(ErrorOf([&] { callback->Invoke(automation::kDispIdValue, automation::kInvokeMethod, args); }), 5);
 }
 
 TEST_F(ScriptControlTest, InstancesAliveAtTeardownTerminate) {

@@ -238,6 +238,9 @@ void Interpreter::InitArrays(const std::vector<FixedArray>& arrays, Variant** sl
 void Interpreter::Reset() {
   if (entries_ > 0) Raise(errors::InvalidProcedureCall);
   ReleaseVariables();
+  // Instances and GetRef objects that hosts still hold refer to globals about to go: cut them off.
+  *self_ = nullptr;
+  self_ = std::make_shared<Interpreter*>(this);
   tearingDown_ = true;
   globals_.Clear();
   units_.clear();
