@@ -58,4 +58,19 @@ inline size_t NextWordBreakOrMarker(const char16_t* p, size_t i, size_t length) 
   return length;
 }
 
+// The first position from `i` on that holds `unit`; `length` when none.
+inline size_t NextUnit(const char16_t* p, size_t i, size_t length, char16_t unit) noexcept {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+  for (; i + 8 <= length; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted)))
+      return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < length; ++i)
+    if (p[i] == unit) return i;
+  return length;
+}
+
 }  // namespace vindral::scan

@@ -1,6 +1,7 @@
 // Convert.Convert: prologue, escaped and colorized code, epilogue, assembled in a new StringOutput.
 #include <new>
 
+#include "CharacterScan.h"
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
@@ -40,9 +41,11 @@ void EscapeAndColorizeByLine(TextView source, TextView tabReplacement, LineColor
   char16_t previous = 0;
   size_t lineStart = 0;
   for (;;) {
-    size_t lineEnd = source.find(u'\r', lineStart);
-    while (lineEnd != TextView::npos && (lineEnd + 1 == source.size() || source[lineEnd + 1] != u'\n'))
-      lineEnd = source.find(u'\r', lineEnd + 1);
+    const size_t size = source.size();
+    size_t lineEnd = scan::NextUnit(source.data(), lineStart, size, u'\r');
+    while (lineEnd != size && (lineEnd + 1 == size || source[lineEnd + 1] != u'\n'))
+      lineEnd = scan::NextUnit(source.data(), lineEnd + 1, size, u'\r');
+    if (lineEnd == size) lineEnd = TextView::npos;
     const TextView sourceLine = source.substr(lineStart, lineEnd == TextView::npos ? TextView::npos : lineEnd - lineStart);
     line.clear();
     EscapePart(sourceLine, tabReplacement, previous, lineStart == 0, appender);

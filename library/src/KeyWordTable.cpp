@@ -13,7 +13,6 @@ namespace errors = automation::errors;
 
 namespace {
 
-constexpr size_t kLengthClasses = 32;
 
 // Codes below 128: their lower case, and whether the lookup must stop at them (comma, follow).
 struct AsciiClass {
@@ -89,8 +88,7 @@ void KeyWordTable::Add(Text code, std::vector<Variant> only) {
 }
 
 inline size_t KeyWordTable::ChainOf(const char16_t* text, size_t length) noexcept {
-  const size_t lengthClass = length < kLengthClasses ? length : kLengthClasses - 1;
-  return lengthClass * 128 + (length ? (text[0] & 127u) : 0);
+  return ChainIndex(length, length ? text[0] : 0);
 }
 
 inline const KeyWordTable::Bucket* KeyWordTable::FindBucket(const char16_t* text, size_t length) const noexcept {
@@ -190,35 +188,12 @@ inline KeyWordTable::Match KeyWordTable::Answer(const Bucket* const* candidates,
 
 KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView previous) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
-
-  // A keyword passes the text test when it is the whole lookup form or the part of it in front of
-  // a follow character: look up each of those parts as it is reached.
-  constexpr size_t kShortWord = 48;
-  char16_t shortForm[kShortWord];
-  const Bucket* shortCandidates[kShortWord + 1];
-  size_t candidateCount = 0;
-  if (word.size() <= kShortWord) {
-    // Codes below 128 and 160 lower-case by a small table and keep their follow-ness.
-    size_t length = 0;
-    bool simple = true;
-    for (char16_t c : word) {
-      if (c < 128) {
-        if (kAscii.special[c]) {
-          if (c == u',') continue;
-          if (const Bucket* bucket = FindBucket(shortForm, length)) shortCandidates[candidateCount++] = bucket;
-        }
-        c = kAscii.lower[c];
-      } else if (c != 160) {
-        simple = false;
-        break;
-      }
-      shortForm[length++] = c;
-    }
-    if (simple) {
-      if (const Bucket* bucket = FindBucket(shortForm, length)) shortCandidates[candidateCount++] = bucket;
-      return Answer(shortCandidates, candidateCount, index, previous);
-    }
+  bool simple = true;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char16_t c = word[i];
+    simple &= (c < 128 ? c != u',' : c == 160) && (i + 1 == word.size() || !IsFollow(c));
   }
+  if (simple) return FindSimple(word, index, previous);
 
   const TextView form = LookupForm(word);
   candidates_.clear();
@@ -229,6 +204,46 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView pr
   }
   if (const Bucket* bucket = FindBucket(form.data(), form.size())) candidates_.push_back(bucket);
   return Answer(candidates_.data(), candidates_.size(), index, previous);
+}
+
+namespace {
+
+// `keyWord` (lower case) equals the first `length` units of `word` lower-cased; `word` holds only
+// codes below 128 and 160.
+inline bool EqualsLowered(const Text& keyWord, const char16_t* word, size_t length) noexcept {
+  if (keyWord.size() != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    const char16_t c = word[i] < 128 ? kAscii.lower[word[i]] : word[i];
+    if (keyWord[i] != c) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const KeyWordTable::Bucket* KeyWordTable::FindLowered(const char16_t* word, size_t length, char16_t first) const noexcept {
+  for (int32_t at = chains_[ChainIndex(length, first)]; at >= 0;) {
+    const Bucket& bucket = buckets_[static_cast<size_t>(at)];
+    if (EqualsLowered(bucket.keyWord, word, length)) return &bucket;
+    at = bucket.next;
+  }
+  return nullptr;
+}
+
+KeyWordTable::Match KeyWordTable::FindSimple(TextView word, int32_t index, TextView previous) const {
+  if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
+  // Without commas the lookup form is the word lower-cased, and a word holds a word-end character
+  // only as its last: a keyword passes the text test when it is the whole form, or the form
+  // without its last character when that one is a follow character. Two probes, no copy.
+  const size_t n = word.size();
+  const char16_t first = n == 0 ? 0 : (word[0] < 128 ? kAscii.lower[word[0]] : word[0]);
+  const Bucket* candidates[2];
+  size_t count = 0;
+  if (n && IsFollow(word[n - 1])) {
+    if (const Bucket* bucket = FindLowered(word.data(), n - 1, first)) candidates[count++] = bucket;
+  }
+  if (const Bucket* bucket = FindLowered(word.data(), n, first)) candidates[count++] = bucket;
+  return Answer(candidates, count, index, previous);
 }
 
 }  // namespace vindral

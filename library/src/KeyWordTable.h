@@ -58,6 +58,20 @@ class KeyWordTable {
   // is reached.
   Match Find(TextView word, int32_t index, TextView previous) const;
 
+  // For the colorizer's words, as the splitter makes them (a follow character only as the last):
+  // false when FindSimple is sure to answer none and report no procedure flag, as no keyword has
+  // the word's length and first letter, nor one unit less with a follow character last. Inline
+  // and cheap, since most words are no keywords.
+  bool MayMatchSimple(const char16_t* word, size_t length) const noexcept {
+    if (chains_.empty()) return true;  // the lookup itself reports the empty table
+    const char16_t c = length ? word[0] : 0;
+    const char16_t first = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    if (chains_[ChainIndex(length, first)] >= 0) return true;
+    return length && IsFollow(word[length - 1]) && chains_[ChainIndex(length - 1, first)] >= 0;
+  }
+  // Find for such a word holding no comma and only codes below 128 and 160: most words.
+  Match FindSimple(TextView word, int32_t index, TextView previous) const;
+
  private:
   // A context element as the lookup compares it: lower-cased text, or the error it raises.
   struct ContextElement {
@@ -76,7 +90,14 @@ class KeyWordTable {
   };
 
   static size_t ChainOf(const char16_t* text, size_t length) noexcept;
+  static constexpr size_t kLengthClasses = 32;
+  // The chain of keywords of `length` units whose first unit, lower-cased, is `first`.
+  static size_t ChainIndex(size_t length, char16_t first) noexcept {
+    return (length < kLengthClasses ? length : kLengthClasses - 1) * 128 + (length ? (first & 127u) : 0);
+  }
   const Bucket* FindBucket(const char16_t* text, size_t length) const noexcept;
+  // FindBucket for the first `length` units of `word` lower-cased; `first` is word[0] lower-cased.
+  const Bucket* FindLowered(const char16_t* word, size_t length, char16_t first) const noexcept;
   // Files `entry` under `keyWord`; changes nothing when it fails.
   void IndexEntry(const Text& keyWord, int32_t entry);
   Match Answer(const Bucket* const* candidates, size_t count, int32_t index, TextView previous) const;

@@ -1,5 +1,7 @@
 #include "LineColorizer.h"
 
+#include <array>
+
 #include "CharacterScan.h"
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
@@ -68,24 +70,83 @@ void LineColorizer::Colorize(TextView text, CodeWriter& out) {
   ColorizeLine(text.substr(lineStart), out);
 }
 
+namespace {
+
+// What a code unit below 256 means to the word loop.
+enum CharClass : uint8_t {
+  kEndsWord = 1,   // closes the word it ends
+  kMayMark = 2,    // "'" or the "R" of "REM"
+  kNotSimple = 4,  // a comma, or a code the keyword lookup must lower-case the long way
+};
+
+constexpr std::array<uint8_t, 256> MakeCharClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (unsigned c = 0; c < 256; ++c) {
+    uint8_t k = 0;
+    if (IsWordEnd(static_cast<char16_t>(c))) k |= kEndsWord;
+    if (c == u'\'' || c == u'R') k |= kMayMark;
+    if (c == u',' || (c >= 128 && c != 160)) k |= kNotSimple;
+    classes[c] = k;
+  }
+  return classes;
+}
+constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
+
+inline uint8_t ClassOf(char16_t c) noexcept {
+  if (c < 256) return kCharClasses[c];
+  return c >= 32768 ? (kEndsWord | kNotSimple) : kNotSimple;
+}
+
+// "'" anywhere in the word, or "REM" in capitals (R and E are no word ends, so it lies inside it).
+bool HoldsCommentMarker(const char16_t* p, size_t begin, size_t end, size_t length) noexcept {
+  for (size_t i = begin; i < end; ++i)
+    if (p[i] == u'\'' || (p[i] == u'R' && i + 2 < length && p[i + 1] == u'E' && p[i + 2] == u'M')) return true;
+  return false;
+}
+
+}  // namespace
+
 uint8_t LineColorizer::ClassifyWords(TextView line, bool& inComment, bool& hasCr) {
+  // One pass over the line: words end at word-end characters; only keywords and the words that
+  // open comments are kept, since everything else is written as it stands.
   words_.clear();
+  const char16_t* const p = line.data();
+  const size_t length = line.size();
   uint8_t flags = 0;
-  hasCr = ForEachWord(line, [&](size_t begin, size_t end, bool marker) {
-    WordKind kind = WordKind::Plain;
-    if (marker) {
-      inComment = true;
-      kind = WordKind::Comment;
-    } else if (!inComment) {
-      const int32_t index = static_cast<int32_t>(words_.size());
-      const TextView previous =
-          index == 0 ? TextView() : line.substr(words_.back().begin, words_.back().end - words_.back().begin);
-      const KeyWordTable::Match match = keyWords_.Find(line.substr(begin, end - begin), index, previous);
-      flags |= match.procedureFlags;
-      if (match.entry >= 0) kind = WordKind::KeyWord;
+  int32_t index = 0;
+  size_t begin = 0, previousBegin = 0;
+  uint8_t seen = 0;  // classes met in the current word
+  for (size_t i = 0; i <= length; ++i) {
+    size_t end;
+    if (i < length) {
+      const char16_t c = p[i];
+      const uint8_t k = ClassOf(c);
+      seen |= k;
+      if (!(k & kEndsWord)) continue;
+      hasCr |= c == kCr;
+      end = i + 1;
+    } else {
+      if (begin == length) break;
+      end = length;  // the last word may end without a word-end character
     }
-    words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), kind});
-  });
+
+    if ((seen & kMayMark) && HoldsCommentMarker(p, begin, end, length)) {
+      inComment = true;
+      words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::Comment});
+    } else if (!inComment && ((seen & kNotSimple) || keyWords_.MayMatchSimple(p + begin, end - begin))) {
+      const TextView word(p + begin, end - begin);
+      const TextView previous = index ? TextView(p + previousBegin, begin - previousBegin) : TextView();
+      const KeyWordTable::Match match = (seen & kNotSimple) ? keyWords_.Find(word, index, previous)
+                                                            : keyWords_.FindSimple(word, index, previous);
+      flags |= match.procedureFlags;
+      if (match.entry >= 0)
+        words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::KeyWord});
+    }
+    previousBegin = begin;
+    begin = end;
+    ++index;
+    seen = 0;
+  }
   return flags;
 }
 
