@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "automation/Error.h"
 #include "values_test_support.h"
+#include "vbscript/ScriptControl.h"
 #include "vbscript/UserInterface.h"
 
 namespace {
@@ -98,3 +103,26 @@ TEST_F(UserInterfaceBuiltins, BadArgumentsRaiseBeforeAnyDialog) {
 }
 
 }  // namespace
+
+// A user reading a dialog is no runaway script: the time limit leaves out the time a dialog is up.
+TEST_F(UserInterfaceBuiltins, TimeInADialogDoesNotCountAgainstTheTimeLimit) {
+  struct SlowReader : FakeUserInterface {
+    int MsgBox(const Text& prompt, int32_t buttons, const Text& title) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return FakeUserInterface::MsgBox(prompt, buttons, title);
+    }
+  };
+  vbscript::SetScriptUserInterface(std::make_shared<SlowReader>());
+  vbscript::ScriptControl control;
+  control.SetLanguage(u"VBScript");
+  control.SetTimeout(200);
+  EXPECT_NO_THROW(control.AddCode(u"x = MsgBox(\"one\")\r\ny = MsgBox(\"two\")\r\nFor i = 1 To 1000: Next"));
+
+  // The limit still holds for the script itself.
+  try {
+    control.AddCode(u"Do: Loop");
+    FAIL() << "an endless loop ran to its end";
+  } catch (const automation::Error& e) {
+    EXPECT_EQ(e.Number(), vbscript::kTimeoutError);
+  }
+}

@@ -33,7 +33,12 @@ Variant MsgBox(Context&, Arguments args) {
   const int32_t buttons = OptionalLong(args, 1, 0);
   const Text title = TextArgument(args, 2);
   CheckHelpArguments(args, 3);
-  const int pressed = CurrentScriptUserInterface()->MsgBox(prompt, buttons, title);
+  const std::shared_ptr<ScriptUserInterface> ui = CurrentScriptUserInterface();
+  int pressed;
+  {
+    WaitingOnUser waiting;
+    pressed = ui->MsgBox(prompt, buttons, title);
+  }
   if (pressed < INT16_MIN || pressed > INT16_MAX) Raise(errors::Overflow);
   return Variant(static_cast<int16_t>(pressed));
 }
@@ -47,7 +52,12 @@ Variant InputBox(Context&, Arguments args) {
   OptionalLong(args, 3, 0);
   OptionalLong(args, 4, 0);
   CheckHelpArguments(args, 5);
-  std::optional<Text> entered = CurrentScriptUserInterface()->InputBox(prompt, title, defaultText);
+  const std::shared_ptr<ScriptUserInterface> ui = CurrentScriptUserInterface();
+  std::optional<Text> entered;
+  {
+    WaitingOnUser waiting;
+    entered = ui->InputBox(prompt, title, defaultText);
+  }
   return Variant(entered ? std::move(*entered) : Text());
 }
 

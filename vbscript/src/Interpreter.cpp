@@ -9,6 +9,7 @@
 #include "ProcedureRef.h"
 #include "ScriptObject.h"
 #include "Resolver.h"
+#include "UserInterfaceHook.h"
 #include "vbscript/ScriptControl.h"
 
 namespace vbscript {
@@ -117,6 +118,7 @@ class Interpreter::EntryScope {
     if (in.entries_++ == 0) {
       in.aborting_ = false;
       in.deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(in.timeoutMs_ < 0 ? 0 : in.timeoutMs_);
+      in.waitingOnUserAtStart_ = TimeWaitingOnUser();
     }
   }
   ~EntryScope() {
@@ -250,7 +252,7 @@ void Interpreter::Reset() {
 
 void Interpreter::CheckClock() {
   if (timeoutMs_ < 0 || entries_ == 0) return;
-  if (std::chrono::steady_clock::now() < deadline_) return;
+  if (std::chrono::steady_clock::now() - (TimeWaitingOnUser() - waitingOnUserAtStart_) < deadline_) return;
   aborting_ = true;
   throw Error(kTimeoutError, u"The script ran longer than the control's Timeout allows", kRuntimeErrorSource);
 }

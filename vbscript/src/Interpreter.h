@@ -138,6 +138,7 @@ class Interpreter {
   Frame* frame_ = nullptr;
   int32_t timeoutMs_ = 10000;
   std::chrono::steady_clock::time_point deadline_;
+  std::chrono::steady_clock::duration waitingOnUserAtStart_{};  // dialogs do not count against the limit
   uint32_t ticks_ = 0;
   int entries_ = 0;
   int callDepth_ = 0;

@@ -37,7 +37,13 @@ Installed& InstalledInterface() {
   return installed;
 }
 
+thread_local std::chrono::steady_clock::duration tWaitingOnUser{};
+
 }  // namespace
+
+std::chrono::steady_clock::duration TimeWaitingOnUser() noexcept { return tWaitingOnUser; }
+
+WaitingOnUser::~WaitingOnUser() { tWaitingOnUser += std::chrono::steady_clock::now() - start_; }
 
 void SetScriptUserInterface(std::shared_ptr<ScriptUserInterface> userInterface) {
   Installed& installed = InstalledInterface();
