@@ -26,7 +26,8 @@ void WithScriptFile(const Text& file, Run run) {
   try {
     run();
   } catch (automation::Error& e) {
-    if (e.File().empty()) e.SetFile(file);
+    // Named as the system spells paths, since that is where a user goes to fix it.
+    if (e.File().empty()) e.SetFile(automation::FromUtf8(files::NativePath(file)));
     throw;
   }
 }
