@@ -23,7 +23,7 @@ constexpr const char* kTestScript =
     "Convert.Seperator = False\r\n";
 constexpr const char* kBrokenScript = "Convert.CodeBlue = \"[K]\"\r\nConvert.NoSuchMember = 1\r\n";
 
-// The spec-free sample: two lines joined by a lone LF, which the input step turns into CR LF.
+// A two-line sample joined by a lone LF, which the input step turns into CR LF.
 constexpr const char* kSample = "Dim a As Integer\na = b<c ' test";
 constexpr const char* kSampleCode = "[K]Dim [/]a [K]As [/][K]Integer[/][BR]\r\na = b&#60;c [C]' test[/][END]";
 
