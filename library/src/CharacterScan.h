@@ -1,6 +1,8 @@
 #pragma once
 // Skips runs of characters that need no attention, eight code units at a time where SSE2 exists.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,6 +73,78 @@ inline size_t NextUnit(const char16_t* p, size_t i, size_t length, char16_t unit
   for (; i < length; ++i)
     if (p[i] == unit) return i;
   return length;
+}
+
+#if defined(__SSE2__)
+// Stores the eight units at `p` to `d` and returns the position among them of the first that the
+// escaper must look at (as NextEscapeCandidate, or a CR), 8 when none. p[-1] must be readable.
+inline size_t CopyToEscapeCandidate(const char16_t* p, char16_t* d) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+  const __m128i space = _mm_set1_epi16(32);
+  __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(9)), _mm_cmpeq_epi16(v, _mm_set1_epi16(38))),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(60)), _mm_cmpeq_epi16(v, _mm_set1_epi16(62))));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(127)), _mm_cmpeq_epi16(v, _mm_set1_epi16(13))));
+  hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi16(v, space), _mm_or_si128(_mm_cmpeq_epi16(before, space),
+                                                                              _mm_cmpeq_epi16(before, _mm_set1_epi16(10)))));
+  const int mask = _mm_movemask_epi8(hit);
+  return mask ? static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2 : 8;
+}
+#endif
+
+// Copies `n` units; may read and write up to 7 units past the ends of both.
+inline char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept {
+#if defined(__SSE2__)
+  for (size_t k = 0; k < n; k += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+#else
+  std::memcpy(d, s, n * sizeof(char16_t));
+#endif
+  return d + n;
+}
+
+// The word structure of 16 units from `p`: bit j of `ends` is set when p[j] closes a word; bit j
+// of `rare` when p[j] is a comma, "'", "R" or a code from 128 up other than 160, the units that
+// call for a closer look at their word.
+struct WordBits {
+  uint32_t ends;
+  uint32_t rare;
+};
+
+inline WordBits ClassifyBlock(const char16_t* p) noexcept {
+#if defined(__SSE2__)
+  const __m128i below33 = _mm_set1_epi16(33), nbsp = _mm_set1_epi16(160), dot = _mm_set1_epi16(46),
+                open = _mm_set1_epi16(40), close = _mm_set1_epi16(41), quote = _mm_set1_epi16(39),
+                r = _mm_set1_epi16(82), comma = _mm_set1_epi16(44), high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  auto ends = [&](__m128i v) {
+    // Signed, codes from 32768 up are negative: one compare takes them with those below 33.
+    __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, below33), _mm_cmpeq_epi16(v, nbsp));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, dot), _mm_cmpeq_epi16(v, open)));
+    return _mm_or_si128(hit, _mm_cmpeq_epi16(v, close));
+  };
+  // The complement of rare: codes below 128 or 160, other than the three marked ones.
+  auto plain = [&](__m128i v) {
+    const __m128i usual = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128()),
+                                       _mm_cmpeq_epi16(v, nbsp));
+    const __m128i marked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, r)),
+                                        _mm_cmpeq_epi16(v, comma));
+    return _mm_andnot_si128(marked, usual);
+  };
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const auto e = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(ends(a), ends(b))));
+  const auto x = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(plain(a), plain(b))));
+  return WordBits{e, ~x & 0xFFFFu};
+#else
+  WordBits bits{0, 0};
+  for (unsigned j = 0; j < 16; ++j) {
+    const char16_t c = p[j];
+    if (c < 33 || c >= 32768 || c == 160 || c == 46 || c == 40 || c == 41) bits.ends |= 1u << j;
+    if (c == 44 || c == 39 || c == 82 || (c >= 128 && c != 160)) bits.rare |= 1u << j;
+  }
+  return bits;
+#endif
 }
 
 }  // namespace vindral::scan

@@ -23,6 +23,9 @@ class CodeWriter {
   bool AcceptsDirect() const noexcept { return !pendingCr_; }
   // Writes a piece that holds no CR, while AcceptsDirect().
   void WriteDirect(automation::TextView text) { out_.Append(text); }
+  // Room for `units` units, while AcceptsDirect(); Commit takes in those written, free of CR.
+  char16_t* Room(size_t units) { return out_.AppendRoom(units); }
+  void Commit(size_t units) { out_.CommitAppend(units); }
   // Writes a CR LF known to be one (the join between two lines).
   void WriteLineEnd();
   // Writes a CR held back from the last write; call once after the last write.

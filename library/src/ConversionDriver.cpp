@@ -1,11 +1,11 @@
 // Convert.Convert: prologue, escaped and colorized code, epilogue, assembled in a new StringOutput.
 #include <new>
 
-#include "CharacterScan.h"
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
 #include "TextEscaper.h"
+#include "UnitBuffer.h"
 #include "automation/Error.h"
 #include "vindral/Convert.h"
 
@@ -36,24 +36,15 @@ void EscapeThenColorize(TextView source, TextView tabReplacement, LineColorizer&
 // text has a line end exactly where the source has one, and one line of it is all that is held.
 void EscapeAndColorizeByLine(TextView source, TextView tabReplacement, LineColorizer& colorizer,
                              CodeWriter& writer) {
-  Text line;
-  TextAppender appender{line};
-  char16_t previous = 0;
+  UnitBuffer line;
   size_t lineStart = 0;
   for (;;) {
-    const size_t size = source.size();
-    size_t lineEnd = scan::NextUnit(source.data(), lineStart, size, u'\r');
-    while (lineEnd != size && (lineEnd + 1 == size || source[lineEnd + 1] != u'\n'))
-      lineEnd = scan::NextUnit(source.data(), lineEnd + 1, size, u'\r');
-    if (lineEnd == size) lineEnd = TextView::npos;
-    const TextView sourceLine = source.substr(lineStart, lineEnd == TextView::npos ? TextView::npos : lineEnd - lineStart);
-    line.clear();
-    EscapePart(sourceLine, tabReplacement, previous, lineStart == 0, appender);
-    colorizer.ColorizeLine(line, writer);
-    if (lineEnd == TextView::npos) return;
+    size_t length = 0;
+    const size_t lineEnd = EscapeLine(source, lineStart, tabReplacement, line, length);
+    colorizer.ColorizePaddedLine(line.Data(), length, writer);
+    if (lineEnd == source.size()) return;
     writer.WriteLineEnd();
     lineStart = lineEnd + 2;
-    previous = u'\n';
   }
 }
 

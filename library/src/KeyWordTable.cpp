@@ -1,6 +1,11 @@
 #include "KeyWordTable.h"
 
+#include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "automation/Error.h"
 #include "automation/SafeArray.h"
@@ -107,8 +112,14 @@ void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry) {
     return;
   }
   int32_t& chain = chains_[ChainOf(keyWord.data(), keyWord.size())];
-  buckets_.push_back(Bucket{keyWord, {entry}, chain});
+  Bucket bucket{keyWord, {entry}, chain};
+  for (size_t i = 0; i < keyWord.size() && i < 8; ++i) bucket.prefix[i] = keyWord[i];
+  // At most half the slots in use; the grown table is built before anything changes.
+  std::vector<int32_t> slots = (buckets_.size() + 1) * 2 > slots_.size() ? GrownSlots() : std::vector<int32_t>();
+  buckets_.push_back(std::move(bucket));
   chain = static_cast<int32_t>(buckets_.size() - 1);
+  if (!slots.empty()) slots_.swap(slots);
+  PutInSlots(slots_, chain);
 }
 
 TextView KeyWordTable::LookupForm(TextView word) const {
@@ -243,6 +254,81 @@ KeyWordTable::Match KeyWordTable::FindSimple(TextView word, int32_t index, TextV
     if (const Bucket* bucket = FindLowered(word.data(), n - 1, first)) candidates[count++] = bucket;
   }
   if (const Bucket* bucket = FindLowered(word.data(), n, first)) candidates[count++] = bucket;
+  return Answer(candidates, count, index, previous);
+}
+
+size_t KeyWordTable::SlotOf(const char16_t* prefix, size_t length) const noexcept {
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, prefix, 8);
+  std::memcpy(&high, prefix + 4, 8);
+  const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ length) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(mixed >> 32) & (slots_.size() - 1);
+}
+
+void KeyWordTable::PutInSlots(std::vector<int32_t>& slots, int32_t bucket) const noexcept {
+  const Bucket& b = buckets_[static_cast<size_t>(bucket)];
+  const size_t mask = slots.size() - 1;
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, b.prefix, 8);
+  std::memcpy(&high, b.prefix + 4, 8);
+  const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ b.keyWord.size()) * 0xC2B2AE3D27D4EB4Full;
+  size_t at = static_cast<size_t>(mixed >> 32) & mask;
+  while (slots[at] >= 0) at = (at + 1) & mask;
+  slots[at] = bucket;
+}
+
+std::vector<int32_t> KeyWordTable::GrownSlots() const {
+  std::vector<int32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, -1);
+  for (size_t b = 0; b < buckets_.size(); ++b) PutInSlots(slots, static_cast<int32_t>(b));
+  return slots;
+}
+
+const KeyWordTable::Bucket* KeyWordTable::FindLoweredPadded(const char16_t* lowered, const char16_t* word,
+                                                             size_t length) const noexcept {
+  static constexpr char16_t kLanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  const size_t head = length < 8 ? length : 8;
+  char16_t prefix[8];
+#if defined(__SSE2__)
+  const __m128i key = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes + 8 - head)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix), key);
+#else
+  for (size_t i = 0; i < 8; ++i) prefix[i] = lowered[i] & kLanes[8 - head + i];
+#endif
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = SlotOf(prefix, length); slots_[at] >= 0; at = (at + 1) & mask) {
+    const Bucket& bucket = buckets_[static_cast<size_t>(slots_[at])];
+    if (bucket.keyWord.size() != length) continue;
+#if defined(__SSE2__)
+    bool equal = _mm_movemask_epi8(_mm_cmpeq_epi16(key, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bucket.prefix)))) == 0xFFFF;
+#else
+    bool equal = SameUnits(prefix, bucket.prefix, 8);
+#endif
+    for (size_t i = 8; equal && i < length; ++i)
+      equal = bucket.keyWord[i] == (word[i] < 128 ? kAscii.lower[word[i]] : word[i]);
+    if (equal) return &bucket;
+  }
+  return nullptr;
+}
+
+KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, int32_t index, TextView previous) const {
+  if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
+  const size_t n = word.size();
+  char16_t lowered[8];
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.data()));
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(v, _mm_set1_epi16(u'Z' + 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32))));
+#else
+  for (size_t i = 0; i < 8; ++i) lowered[i] = i < n && word[i] < 128 ? kAscii.lower[word[i]] : (i < n ? word[i] : 0);
+#endif
+  if (n == 0) lowered[0] = 0;
+  const Bucket* candidates[2];
+  size_t count = 0;
+  if (n && IsFollow(word[n - 1])) {
+    if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n - 1)) candidates[count++] = bucket;
+  }
+  if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n)) candidates[count++] = bucket;
   return Answer(candidates, count, index, previous);
 }
 

@@ -71,6 +71,8 @@ class KeyWordTable {
   }
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
   Match FindSimple(TextView word, int32_t index, TextView previous) const;
+  // FindSimple for a word followed by at least 8 readable units.
+  Match FindSimplePadded(TextView word, int32_t index, TextView previous) const;
 
  private:
   // A context element as the lookup compares it: lower-cased text, or the error it raises.
@@ -87,6 +89,7 @@ class KeyWordTable {
     Text keyWord;
     std::vector<int32_t> entries;
     int32_t next = -1;
+    char16_t prefix[8] = {};  // the first 8 units of keyWord, zeros after its end
   };
 
   static size_t ChainOf(const char16_t* text, size_t length) noexcept;
@@ -98,6 +101,14 @@ class KeyWordTable {
   const Bucket* FindBucket(const char16_t* text, size_t length) const noexcept;
   // FindBucket for the first `length` units of `word` lower-cased; `first` is word[0] lower-cased.
   const Bucket* FindLowered(const char16_t* word, size_t length, char16_t first) const noexcept;
+  // FindLowered given the first 8 units of the word already lower-cased in `lowered`: one probe
+  // of the hash index.
+  const Bucket* FindLoweredPadded(const char16_t* lowered, const char16_t* word, size_t length) const noexcept;
+  // The slot of a keyword text in slots_, from its length and first 8 units (zeros past its end).
+  size_t SlotOf(const char16_t* prefix, size_t length) const noexcept;
+  // slots_ of twice the size holding every bucket; changes nothing.
+  std::vector<int32_t> GrownSlots() const;
+  void PutInSlots(std::vector<int32_t>& slots, int32_t bucket) const noexcept;
   // Files `entry` under `keyWord`; changes nothing when it fails.
   void IndexEntry(const Text& keyWord, int32_t entry);
   Match Answer(const Bucket* const* candidates, size_t count, int32_t index, TextView previous) const;
@@ -108,6 +119,7 @@ class KeyWordTable {
   std::vector<EntryInfo> infos_;
   std::vector<Bucket> buckets_;
   std::vector<int32_t> chains_;  // first bucket per length and first character, -1 for none
+  std::vector<int32_t> slots_;   // open-addressing hash of the bucket texts, -1 for free
 
   // Scratch space reused by every lookup (the table is used from one thread).
   mutable Text form_;

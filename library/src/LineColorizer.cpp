@@ -1,6 +1,6 @@
 #include "LineColorizer.h"
 
-#include <array>
+#include <cstring>
 
 #include "CharacterScan.h"
 #include "CodeWriter.h"
@@ -42,6 +42,12 @@ bool ForEachWord(TextView line, OnWord&& onWord) {
 
 bool HoldsCr(TextView text) { return text.find(kCr) != TextView::npos; }
 
+LineColorizer::PaddedText Padded(TextView text) {
+  LineColorizer::PaddedText padded{Text(text), text.size()};
+  padded.text.append(8, u'\0');
+  return padded;
+}
+
 }  // namespace
 
 std::vector<Text> SplitWords(TextView line) {
@@ -50,9 +56,13 @@ std::vector<Text> SplitWords(TextView line) {
   return words;
 }
 
-LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords) noexcept
+LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords)
     : markup_(markup),
       keyWords_(keyWords),
+      codeBlue_(Padded(markup.codeBlue)),
+      codeGreen_(Padded(markup.codeGreen)),
+      codeEndTag_(Padded(markup.codeEndTag)),
+      codeLine_(Padded(markup.codeLine)),
       markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
                    HoldsCr(markup.codeLine)) {}
 
@@ -72,31 +82,6 @@ void LineColorizer::Colorize(TextView text, CodeWriter& out) {
 
 namespace {
 
-// What a code unit below 256 means to the word loop.
-enum CharClass : uint8_t {
-  kEndsWord = 1,   // closes the word it ends
-  kMayMark = 2,    // "'" or the "R" of "REM"
-  kNotSimple = 4,  // a comma, or a code the keyword lookup must lower-case the long way
-};
-
-constexpr std::array<uint8_t, 256> MakeCharClasses() {
-  std::array<uint8_t, 256> classes{};
-  for (unsigned c = 0; c < 256; ++c) {
-    uint8_t k = 0;
-    if (IsWordEnd(static_cast<char16_t>(c))) k |= kEndsWord;
-    if (c == u'\'' || c == u'R') k |= kMayMark;
-    if (c == u',' || (c >= 128 && c != 160)) k |= kNotSimple;
-    classes[c] = k;
-  }
-  return classes;
-}
-constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
-
-inline uint8_t ClassOf(char16_t c) noexcept {
-  if (c < 256) return kCharClasses[c];
-  return c >= 32768 ? (kEndsWord | kNotSimple) : kNotSimple;
-}
-
 // "'" anywhere in the word, or "REM" in capitals (R and E are no word ends, so it lies inside it).
 bool HoldsCommentMarker(const char16_t* p, size_t begin, size_t end, size_t length) noexcept {
   for (size_t i = begin; i < end; ++i)
@@ -104,50 +89,68 @@ bool HoldsCommentMarker(const char16_t* p, size_t begin, size_t end, size_t leng
   return false;
 }
 
+// A comma, or a code the keyword lookup must lower-case the long way.
+bool HoldsNotSimple(const char16_t* p, size_t begin, size_t end) noexcept {
+  for (size_t i = begin; i < end; ++i)
+    if (p[i] == u',' || (p[i] >= 128 && p[i] != 160)) return true;
+  return false;
+}
+
 }  // namespace
 
-uint8_t LineColorizer::ClassifyWords(TextView line, bool& inComment, bool& hasCr) {
-  // One pass over the line: words end at word-end characters; only keywords and the words that
-  // open comments are kept, since everything else is written as it stands.
+[[gnu::always_inline]] inline void LineColorizer::ClassifyWord(const char16_t* p, size_t length, size_t begin, size_t end, bool rare,
+                                        int32_t index, size_t previousBegin, LineState& state) {
+  const bool notSimple = rare && HoldsNotSimple(p, begin, end);
+  if (rare && HoldsCommentMarker(p, begin, end, length)) {
+    state.inComment = true;
+    words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::Comment});
+    ++state.comments;
+  } else if (!state.inComment && (notSimple || keyWords_.MayMatchSimple(p + begin, end - begin))) {
+    const TextView word(p + begin, end - begin);
+    const TextView previous = index ? TextView(p + previousBegin, begin - previousBegin) : TextView();
+    const KeyWordTable::Match match =
+        notSimple ? keyWords_.Find(word, index, previous) : keyWords_.FindSimplePadded(word, index, previous);
+    state.flags |= match.procedureFlags;
+    if (match.entry >= 0) {
+      words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::KeyWord});
+      ++state.keyWords;
+    }
+  }
+  state.hasCr |= p[end - 1] == kCr;
+}
+
+LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t length) {
+  // One pass over the line, 16 units at a time: words end at word-end characters; only keywords
+  // and the words that open comments are kept, since everything else is written as it stands.
   words_.clear();
-  const char16_t* const p = line.data();
-  const size_t length = line.size();
-  uint8_t flags = 0;
+  LineState state;
   int32_t index = 0;
   size_t begin = 0, previousBegin = 0;
-  uint8_t seen = 0;  // classes met in the current word
-  for (size_t i = 0; i <= length; ++i) {
-    size_t end;
-    if (i < length) {
-      const char16_t c = p[i];
-      const uint8_t k = ClassOf(c);
-      seen |= k;
-      if (!(k & kEndsWord)) continue;
-      hasCr |= c == kCr;
-      end = i + 1;
-    } else {
-      if (begin == length) break;
-      end = length;  // the last word may end without a word-end character
+  bool pendingRare = false;  // the word still open holds a rare unit in an earlier block
+  for (size_t base = 0; base < length; base += 16) {
+    scan::WordBits bits = scan::ClassifyBlock(p + base);
+    if (length - base < 16) {
+      const uint32_t inLine = (1u << (length - base)) - 1;
+      bits.ends &= inLine;
+      bits.rare &= inLine;
     }
-
-    if ((seen & kMayMark) && HoldsCommentMarker(p, begin, end, length)) {
-      inComment = true;
-      words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::Comment});
-    } else if (!inComment && ((seen & kNotSimple) || keyWords_.MayMatchSimple(p + begin, end - begin))) {
-      const TextView word(p + begin, end - begin);
-      const TextView previous = index ? TextView(p + previousBegin, begin - previousBegin) : TextView();
-      const KeyWordTable::Match match = (seen & kNotSimple) ? keyWords_.Find(word, index, previous)
-                                                            : keyWords_.FindSimple(word, index, previous);
-      flags |= match.procedureFlags;
-      if (match.entry >= 0)
-        words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::KeyWord});
+    for (uint32_t ends = bits.ends; ends; ends &= ends - 1) {
+      const unsigned j = static_cast<unsigned>(__builtin_ctz(ends));
+      const uint32_t upTo = (2u << j) - 1;
+      const bool rare = pendingRare || (bits.rare & upTo);
+      bits.rare &= ~upTo;
+      pendingRare = false;
+      const size_t end = base + j + 1;
+      ClassifyWord(p, length, begin, end, rare, index, previousBegin, state);
+      previousBegin = begin;
+      begin = end;
+      ++index;
     }
-    previousBegin = begin;
-    begin = end;
-    ++index;
-    seen = 0;
+    pendingRare |= bits.rare != 0;
   }
-  return flags;
+  // The last word may end without a word-end character.
+  if (begin < length) ClassifyWord(p, length, begin, length, pendingRare, index, previousBegin, state);
+  return state;
 }
 
 bool LineColorizer::WantsSeparator(uint8_t flags) const noexcept {
@@ -157,43 +160,65 @@ bool LineColorizer::WantsSeparator(uint8_t flags) const noexcept {
 
 void LineColorizer::ColorizeLine(TextView line, CodeWriter& out) {
   if (line.empty()) return;
-  bool inComment = false;
-  bool hasCr = false;
-  const uint8_t flags = ClassifyWords(line, inComment, hasCr);
-  // Without a CR in sight no line end can form inside the line: skip the writer's scan.
-  if (!hasCr && !markupHasCr_ && out.AcceptsDirect())
-    WriteLine<true>(line, flags, inComment, out);
-  else
-    WriteLine<false>(line, flags, inComment, out);
+  char16_t* const p = padded_.Grow(line.size(), 0);
+  std::memcpy(p, line.data(), line.size() * sizeof(char16_t));
+  std::memset(p + line.size(), 0, UnitBuffer::kSlack * sizeof(char16_t));
+  ColorizePaddedLine(p, line.size(), out);
 }
 
-template <bool kDirect>
-void LineColorizer::WriteLine(TextView line, uint8_t flags, bool inComment, CodeWriter& out) {
-  auto write = [&out](TextView text) {
-    if constexpr (kDirect)
-      out.WriteDirect(text);
-    else
-      out.Write(text);
-  };
-  if (WantsSeparator(flags)) write(markup_.codeLine);
+void LineColorizer::ColorizePaddedLine(const char16_t* line, size_t length, CodeWriter& out) {
+  if (length == 0) return;
+  const LineState state = ClassifyWords(line, length);
+  // Without a CR in sight no line end can form inside the line: straight into the builder.
+  if (!state.hasCr && !markupHasCr_ && out.AcceptsDirect())
+    WriteLineDirect(line, length, state, out);
+  else
+    WriteLineScanned(TextView(line, length), state, out);
+}
 
+void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const LineState& state, CodeWriter& out) {
+  const size_t room = length + 8 + codeLine_.size + codeEndTag_.size + state.comments * codeGreen_.size +
+                      state.keyWords * (codeBlue_.size + codeEndTag_.size);
+  char16_t* const start = out.Room(room);
+  char16_t* d = start;
+  auto put = [&d](const PaddedText& piece) { d = scan::CopyUnitsPadded(d, piece.text.data(), piece.size); };
+  if (WantsSeparator(state.flags)) put(codeLine_);
   // Plain words are written in runs, as they stand in the line.
   size_t runStart = 0;
   for (const Word& word : words_) {
-    if (word.kind == WordKind::Plain) continue;
-    write(line.substr(runStart, word.begin - runStart));
+    d = scan::CopyUnitsPadded(d, line + runStart, word.begin - runStart);
     if (word.kind == WordKind::KeyWord) {
-      write(markup_.codeBlue);
-      write(line.substr(word.begin, word.end - word.begin));
-      write(markup_.codeEndTag);
+      put(codeBlue_);
+      d = scan::CopyUnitsPadded(d, line + word.begin, word.end - word.begin);
+      put(codeEndTag_);
       runStart = word.end;
     } else {
-      write(markup_.codeGreen);
+      put(codeGreen_);
       runStart = word.begin;
     }
   }
-  write(line.substr(runStart));
-  if (inComment) write(markup_.codeEndTag);
+  d = scan::CopyUnitsPadded(d, line + runStart, length - runStart);
+  if (state.inComment) put(codeEndTag_);
+  out.Commit(static_cast<size_t>(d - start));
+}
+
+void LineColorizer::WriteLineScanned(TextView line, const LineState& state, CodeWriter& out) {
+  if (WantsSeparator(state.flags)) out.Write(markup_.codeLine);
+  size_t runStart = 0;
+  for (const Word& word : words_) {
+    out.Write(line.substr(runStart, word.begin - runStart));
+    if (word.kind == WordKind::KeyWord) {
+      out.Write(markup_.codeBlue);
+      out.Write(line.substr(word.begin, word.end - word.begin));
+      out.Write(markup_.codeEndTag);
+      runStart = word.end;
+    } else {
+      out.Write(markup_.codeGreen);
+      runStart = word.begin;
+    }
+  }
+  out.Write(line.substr(runStart));
+  if (state.inComment) out.Write(markup_.codeEndTag);
 }
 
 }  // namespace vindral

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "UnitBuffer.h"
 #include "automation/Text.h"
 
 namespace vindral {
@@ -26,31 +27,50 @@ std::vector<automation::Text> SplitWords(automation::TextView line);
 
 class LineColorizer {
  public:
-  LineColorizer(const Markup& markup, const KeyWordTable& keyWords) noexcept;
+  LineColorizer(const Markup& markup, const KeyWordTable& keyWords);
 
   // The whole text: lines split at CR LF, colorized, joined by CR LF.
   void Colorize(automation::TextView text, CodeWriter& out);
   // One line, which holds no CR LF.
   void ColorizeLine(automation::TextView line, CodeWriter& out);
+  // The same for a line followed by UnitBuffer::kSlack readable units.
+  void ColorizePaddedLine(const char16_t* line, size_t length, CodeWriter& out);
+
+  // A markup text followed by 8 zero units, for copies that move 8 units at a time.
+  struct PaddedText {
+    automation::Text text;
+    size_t size;
+  };
 
  private:
-  enum class WordKind : uint8_t { Plain, KeyWord, Comment };
+  enum class WordKind : uint8_t { KeyWord, Comment };
   struct Word {
     uint32_t begin;
     uint32_t end;
     WordKind kind;
   };
+  struct LineState {
+    uint8_t flags = 0;  // procedure flags of the lookups
+    bool inComment = false;
+    bool hasCr = false;
+    size_t keyWords = 0;
+    size_t comments = 0;
+  };
 
-  // Splits `line` into words_ and finds their kinds; returns the procedure flags of the line.
-  uint8_t ClassifyWords(automation::TextView line, bool& inComment, bool& hasCr);
-  template <bool kDirect>
-  void WriteLine(automation::TextView line, uint8_t flags, bool inComment, CodeWriter& out);
+  // Splits the line into words_, keeping keywords and comment openers only.
+  LineState ClassifyWords(const char16_t* line, size_t length);
+  void ClassifyWord(const char16_t* line, size_t length, size_t begin, size_t end, bool rare, int32_t index,
+                    size_t previousBegin, LineState& state);
+  void WriteLineDirect(const char16_t* line, size_t length, const LineState& state, CodeWriter& out);
+  void WriteLineScanned(automation::TextView line, const LineState& state, CodeWriter& out);
   bool WantsSeparator(uint8_t procedureFlags) const noexcept;
 
   const Markup& markup_;
   const KeyWordTable& keyWords_;
+  PaddedText codeBlue_, codeGreen_, codeEndTag_, codeLine_;
   bool markupHasCr_;
   std::vector<Word> words_;  // reused from line to line
+  UnitBuffer padded_;        // a line copied for ColorizeLine
 };
 
 }  // namespace vindral

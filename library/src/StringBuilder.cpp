@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 #include "automation/Error.h"
 #include "automation/TextCase.h"
@@ -39,12 +41,54 @@ int64_t GrownCapacity(int32_t capacity, int32_t needed, int32_t chunk, int64_t& 
   return -1;
 }
 
+// The storage of the largest builder released lately, kept for the next large one to grow into:
+// its pages are mapped already, and mapping fresh pages costs more than filling them (a program
+// that converts again and again drops one large output as it starts the next).
+class SpareStorage {
+ public:
+  static constexpr size_t kMinChars = size_t{1} << 20;
+
+  static SpareStorage& Instance() {
+    static SpareStorage* const spare = new SpareStorage;  // never destroyed: builders may outlive statics
+    return *spare;
+  }
+  // Keeps `data` when it is larger than the block kept; frees the smaller one.
+  void Offer(char16_t* data, size_t chars) noexcept {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (chars > chars_) {
+        std::swap(data, data_);
+        std::swap(chars, chars_);
+      }
+    }
+    std::free(data);
+  }
+  // The kept block when it holds at least `chars` units, else null.
+  char16_t* Take(size_t chars, size_t& taken) noexcept {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!data_ || chars_ < chars) return nullptr;
+    char16_t* data = data_;
+    taken = chars_;
+    data_ = nullptr;
+    chars_ = 0;
+    return data;
+  }
+
+ private:
+  std::mutex lock_;
+  char16_t* data_ = nullptr;
+  size_t chars_ = 0;
+};
+
 }  // namespace
 
 StringBuilder::~StringBuilder() { ReleaseStorage(); }
 
 void StringBuilder::ReleaseStorage() noexcept {
-  std::free(data_);
+  if (storageChars_ >= SpareStorage::kMinChars)
+    SpareStorage::Instance().Offer(data_, storageChars_);
+  else
+    std::free(data_);
   data_ = nullptr;
   storageChars_ = 0;
 }
@@ -58,6 +102,16 @@ void StringBuilder::ResizeStorage(size_t characters) {
 
 void StringBuilder::EnsureStorage(size_t characters) {
   if (characters <= storageChars_) return;
+  if (characters >= SpareStorage::kMinChars) {
+    size_t taken = 0;
+    if (char16_t* spare = SpareStorage::Instance().Take(characters, taken)) {
+      if (data_) std::memcpy(spare, data_, static_cast<size_t>(Length()) * sizeof(char16_t));
+      ReleaseStorage();
+      data_ = spare;
+      storageChars_ = taken;
+      return;
+    }
+  }
   const size_t geometric = std::max({characters, storageChars_ + storageChars_ / 2, kMinStorage});
   try {
     ResizeStorage(geometric);
@@ -124,6 +178,19 @@ void StringBuilder::AppendGrowing(TextView text) {
   lengthBytes_ = newLength;
 }
 
+void StringBuilder::CommitGrowing(size_t characters) {
+  if (characters > static_cast<size_t>(kMaxBytes / 2)) Raise(errors::Overflow);
+  const int32_t newLength = CheckedAdd(lengthBytes_, static_cast<int32_t>(characters * 2));
+  int64_t grown = capacityBytes_;
+  if (newLength > capacityBytes_) {
+    int64_t unused = 0;
+    grown = GrownCapacity(capacityBytes_, newLength, chunkBytes_, unused);
+    if (grown < 0) Raise(errors::Overflow);
+  }
+  capacityBytes_ = static_cast<int32_t>(grown);
+  lengthBytes_ = newLength;
+}
+
 void StringBuilder::AppendByVal(Text text) { Append(text); }
 
 void StringBuilder::Insert(int32_t index, TextView text) {
@@ -178,11 +245,14 @@ int32_t StringBuilder::Find(TextView toFind, int32_t start, int32_t compare) con
 
 void StringBuilder::HeapMinimize() {
   const int64_t spare = static_cast<int64_t>(capacityBytes_) - lengthBytes_;
-  if (spare <= chunkBytes_) return;
-  const int64_t chunks = (spare - chunkBytes_ + chunkBytes_ - 1) / chunkBytes_;
-  capacityBytes_ = static_cast<int32_t>(capacityBytes_ - chunks * chunkBytes_);
+  if (spare > chunkBytes_) {
+    const int64_t chunks = (spare - chunkBytes_ + chunkBytes_ - 1) / chunkBytes_;
+    capacityBytes_ = static_cast<int32_t>(capacityBytes_ - chunks * chunkBytes_);
+  }
+  // The real storage shrinks to the reported capacity too, giving back what geometric growth or a
+  // reused block left over.
   const size_t keep = static_cast<size_t>(Capacity());
-  if (storageChars_ > keep) {
+  if (keep && storageChars_ > keep) {
     try {
       ResizeStorage(keep);
     } catch (const automation::Error&) {

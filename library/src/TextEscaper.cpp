@@ -1,8 +1,10 @@
 #include "TextEscaper.h"
 
 #include <array>
+#include <cstring>
 
 #include "CharacterScan.h"
+#include "UnitBuffer.h"
 #include "vindral/StringBuilder.h"
 
 namespace vindral {
@@ -100,6 +102,83 @@ void EscapePart(TextView part, TextView tabReplacement, char16_t previous, bool 
 
 template void EscapePart<StringBuilder>(TextView, TextView, char16_t, bool, StringBuilder&);
 template void EscapePart<TextAppender>(TextView, TextView, char16_t, bool, TextAppender&);
+
+namespace {
+
+// Writes "&#N;" at `out`; returns the end.
+inline char16_t* PutCharacterReference(char16_t code, char16_t* out) noexcept {
+  char16_t digits[5];
+  size_t count = 0;
+  unsigned value = code;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value);
+  *out++ = u'&';
+  *out++ = u'#';
+  while (count) *out++ = digits[--count];
+  *out++ = u';';
+  return out;
+}
+
+inline bool IsReferenced(char16_t c) noexcept { return c == 38 || c == 60 || c == 62 || (c >= 128 && c < 32768); }
+
+}  // namespace
+
+size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBuffer& out, size_t& escapedLength) {
+  const char16_t* const p = source.data();
+  const size_t size = source.size();
+  // Room for the largest piece one step writes, and for one vector store past it.
+  const size_t room = (tabReplacement.size() > 8 ? tabReplacement.size() : 8) + 8;
+  char16_t* d = out.Data();
+  size_t o = 0;
+  size_t i = start;
+  for (;;) {
+    if (out.Capacity() < o + room) d = out.Grow(o + room, o);
+#if defined(__SSE2__)
+    if (i && i + 8 <= size) {
+      // Copy eight units, then stop at the first that needs a rewrite or may end the line.
+      const size_t step = scan::CopyToEscapeCandidate(p + i, d + o);
+      i += step;
+      o += step;
+      if (step == 8) continue;
+    } else
+#endif
+    {
+      if (i == size) break;
+      const char16_t c = p[i];
+      const char16_t before = i ? p[i - 1] : 10;  // the text start counts as a line start
+      if (!(c == 9 || c == 13 || IsReferenced(c) || (c == 32 && (before == 32 || before == 10)))) {
+        d[o++] = c;
+        ++i;
+        continue;
+      }
+    }
+    const char16_t c = p[i];
+    if (c == 13) {
+      if (i + 1 < size && p[i + 1] == 10) break;
+      d[o++] = c;
+      ++i;
+    } else if (c == 32) {
+      // Every further space of the run follows a space.
+      do {
+        if (out.Capacity() < o + room) d = out.Grow(o + room, o);
+        d[o++] = 160;
+        ++i;
+      } while (i < size && p[i] == 32);
+    } else if (c == 9) {
+      std::memcpy(d + o, tabReplacement.data(), tabReplacement.size() * sizeof(char16_t));
+      o += tabReplacement.size();
+      ++i;
+    } else {
+      o = static_cast<size_t>(PutCharacterReference(c, d + o) - d);
+      ++i;
+    }
+  }
+  std::memset(d + o, 0, UnitBuffer::kSlack * sizeof(char16_t));
+  escapedLength = o;
+  return i;
+}
 
 void EscapeText(TextView text, TextView tabReplacement, StringBuilder& out) {
   EscapePart(text, tabReplacement, 0, true, out);

@@ -8,6 +8,7 @@
 namespace vindral {
 
 class StringBuilder;
+class UnitBuffer;
 
 void EscapeText(automation::TextView text, automation::TextView tabReplacement, StringBuilder& out);
 
@@ -22,5 +23,11 @@ struct TextAppender {
 template <class Out>
 void EscapePart(automation::TextView part, automation::TextView tabReplacement, char16_t previous,
                 bool partStartsText, Out& out);
+
+// Escapes `source` from `start` (a line start) up to its next CR LF, or its end, into `out`, and
+// puts UnitBuffer::kSlack zero units after it. Returns the position of that CR (source.size() when
+// there is none) and sets `escapedLength`. For a `tabReplacement` free of CR and LF.
+size_t EscapeLine(automation::TextView source, size_t start, automation::TextView tabReplacement, UnitBuffer& out,
+                  size_t& escapedLength);
 
 }  // namespace vindral

@@ -52,9 +52,25 @@ class StringBuilder : public automation::Dispatchable<StringBuilder> {
   // In-process fast path, not part of _StringBuilder: the text without a copy. Valid until the
   // next change of the builder.
   TextView View() const noexcept { return TextView(data_, static_cast<size_t>(Length())); }
+  // In-process fast path: room for `characters` units past the text, to be filled and then taken
+  // in with CommitAppend, which counts them as one Append would. Valid until the next change.
+  char16_t* AppendRoom(size_t characters) {
+    const size_t length = static_cast<size_t>(Length());
+    if (storageChars_ - length < characters) EnsureStorage(length + characters);
+    return data_ + length;
+  }
+  // Takes in the first `characters` units written at AppendRoom (no more than it made room for).
+  void CommitAppend(size_t characters) {
+    if (characters <= static_cast<size_t>(capacityBytes_ - lengthBytes_) / 2) {
+      lengthBytes_ += static_cast<int32_t>(characters * 2);
+      return;
+    }
+    CommitGrowing(characters);
+  }
 
  private:
   void AppendGrowing(TextView text);
+  void CommitGrowing(size_t characters);
   // Makes the real storage hold at least `characters` units, keeping the text.
   void EnsureStorage(size_t characters);
   void ResizeStorage(size_t characters);
