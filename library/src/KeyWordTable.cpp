@@ -106,7 +106,10 @@ inline const KeyWordTable::Bucket* KeyWordTable::FindBucket(const char16_t* text
 }
 
 void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry) {
-  if (chains_.empty()) chains_.assign(kLengthClasses * 128, -1);
+  if (chains_.empty()) {
+    filter_.assign(kLengthClasses * 128 * 32 / 64, 0);
+    chains_.assign(kLengthClasses * 128, -1);
+  }
   if (const Bucket* found = FindBucket(keyWord.data(), keyWord.size())) {
     const_cast<Bucket*>(found)->entries.push_back(entry);
     return;
@@ -120,6 +123,9 @@ void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry) {
   chain = static_cast<int32_t>(buckets_.size() - 1);
   if (!slots.empty()) slots_.swap(slots);
   PutInSlots(slots_, chain);
+  const size_t n = keyWord.size();
+  const size_t bit = ChainIndex(n, n ? keyWord[0] : 0) * 32 + (n ? (keyWord[n - 1] & 31u) : 0);
+  filter_[bit / 64] |= uint64_t{1} << (bit % 64);
 }
 
 TextView KeyWordTable::LookupForm(TextView word) const {
@@ -325,10 +331,12 @@ KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, int32_t index,
   if (n == 0) lowered[0] = 0;
   const Bucket* candidates[2];
   size_t count = 0;
-  if (n && IsFollow(word[n - 1])) {
+  if (n && IsFollow(word[n - 1]) && MayHold(n - 1, lowered[0], n > 1 ? AsciiLower(word[n - 2]) : 0)) {
     if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n - 1)) candidates[count++] = bucket;
   }
-  if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n)) candidates[count++] = bucket;
+  if (MayHold(n, lowered[0], n ? AsciiLower(word[n - 1]) : 0)) {
+    if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n)) candidates[count++] = bucket;
+  }
   return Answer(candidates, count, index, previous);
 }
 

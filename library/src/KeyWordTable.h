@@ -64,10 +64,9 @@ class KeyWordTable {
   // and cheap, since most words are no keywords.
   bool MayMatchSimple(const char16_t* word, size_t length) const noexcept {
     if (chains_.empty()) return true;  // the lookup itself reports the empty table
-    const char16_t c = length ? word[0] : 0;
-    const char16_t first = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-    if (chains_[ChainIndex(length, first)] >= 0) return true;
-    return length && IsFollow(word[length - 1]) && chains_[ChainIndex(length - 1, first)] >= 0;
+    const char16_t first = length ? AsciiLower(word[0]) : 0;
+    if (MayHold(length, first, length ? AsciiLower(word[length - 1]) : 0)) return true;
+    return length && IsFollow(word[length - 1]) && MayHold(length - 1, first, length > 1 ? AsciiLower(word[length - 2]) : 0);
   }
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
   Match FindSimple(TextView word, int32_t index, TextView previous) const;
@@ -93,6 +92,15 @@ class KeyWordTable {
   };
 
   static size_t ChainOf(const char16_t* text, size_t length) noexcept;
+  static char16_t AsciiLower(char16_t c) noexcept {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  }
+  // Whether some keyword text has this length, first and last unit (lower case), in part: a bit
+  // per length class, first unit and the low bits of the last.
+  bool MayHold(size_t length, char16_t first, char16_t last) const noexcept {
+    const size_t bit = ChainIndex(length, first) * 32 + (last & 31u);
+    return (filter_[bit / 64] >> (bit % 64)) & 1;
+  }
   static constexpr size_t kLengthClasses = 32;
   // The chain of keywords of `length` units whose first unit, lower-cased, is `first`.
   static size_t ChainIndex(size_t length, char16_t first) noexcept {
@@ -120,6 +128,7 @@ class KeyWordTable {
   std::vector<Bucket> buckets_;
   std::vector<int32_t> chains_;  // first bucket per length and first character, -1 for none
   std::vector<int32_t> slots_;   // open-addressing hash of the bucket texts, -1 for free
+  std::vector<uint64_t> filter_;  // the bits of MayHold
 
   // Scratch space reused by every lookup (the table is used from one thread).
   mutable Text form_;

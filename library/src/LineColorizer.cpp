@@ -162,7 +162,6 @@ void LineColorizer::ColorizeLine(TextView line, CodeWriter& out) {
   if (line.empty()) return;
   char16_t* const p = padded_.Grow(line.size(), 0);
   std::memcpy(p, line.data(), line.size() * sizeof(char16_t));
-  std::memset(p + line.size(), 0, UnitBuffer::kSlack * sizeof(char16_t));
   ColorizePaddedLine(p, line.size(), out);
 }
 

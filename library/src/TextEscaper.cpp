@@ -175,7 +175,6 @@ size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBu
       ++i;
     }
   }
-  std::memset(d + o, 0, UnitBuffer::kSlack * sizeof(char16_t));
   escapedLength = o;
   return i;
 }

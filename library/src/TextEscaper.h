@@ -24,8 +24,8 @@ template <class Out>
 void EscapePart(automation::TextView part, automation::TextView tabReplacement, char16_t previous,
                 bool partStartsText, Out& out);
 
-// Escapes `source` from `start` (a line start) up to its next CR LF, or its end, into `out`, and
-// puts UnitBuffer::kSlack zero units after it. Returns the position of that CR (source.size() when
+// Escapes `source` from `start` (a line start) up to its next CR LF, or its end, into the start of
+// `out`. Returns the position of that CR (source.size() when
 // there is none) and sets `escapedLength`. For a `tabReplacement` free of CR and LF.
 size_t EscapeLine(automation::TextView source, size_t start, automation::TextView tabReplacement, UnitBuffer& out,
                   size_t& escapedLength);

@@ -1,6 +1,7 @@
 #pragma once
 // A reusable scratch buffer of UTF-16 units with spare room past its capacity, so vector loops may
-// read and write a little past the end of what they hold without a tail case.
+// read and write a little past the end of what they hold without a tail case. Every unit is
+// initialised (zero until written), so such reads never see indeterminate values.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
