@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "KeyWordTable.h"
 #include "automation/SafeArray.h"
 #include "engine_test_support.h"
 #include "vindral/Convert.h"
@@ -167,6 +168,55 @@ TEST(SplitWords, LongLinesSplitAtEveryWordEnd) {
       }
     }
     ASSERT_EQ(Convert::SplitWords(line), expected) << automation::ToUtf8(line);
+  }
+}
+
+// One line marked up word by word with the general lookup, as the rules read.
+Text ReferenceLine(const Convert& convert, const Text& line) {
+  const std::vector<Text> words = Convert::SplitWords(line);
+  Text body;
+  bool inComment = false;
+  uint8_t flags = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const Text& word = words[i];
+    if (word.find(u'\'') != Text::npos || word.find(u"REM") != Text::npos) {
+      body += u"[C]" + word;
+      inComment = true;
+      continue;
+    }
+    if (!inComment) {
+      const KeyWordTable::Match match =
+          convert.KeyWords().Find(word, static_cast<int32_t>(i), i ? TextView(words[i - 1]) : TextView());
+      flags |= match.procedureFlags;
+      if (match.entry >= 0) {
+        body += u"[K]" + word + u"[/]";
+        continue;
+      }
+    }
+    body += word;
+  }
+  if (inComment) body += u"[/]";
+  const bool separator = (flags & (kProcFunction | kProcSub | kProcProperty)) && !(flags & (kProcExit | kProcEnd));
+  return (separator ? u"[L]" : u"") + body;
+}
+
+// Long lines whose words cross the colorizer's blocks, with keywords longer than one vector of
+// units, commas, markers and codes the simple lookup does not take.
+TEST_F(Colorizer, LongLinesMatchTheWordByWordRules) {
+  convert->AddKeyWord(u"WithEventsAndMore");
+  convert->AddKeyWord(u"ParamArray");
+  convert->AddKeyWord(u"x\u00E9");
+  convert->AddKeyWord(u"Text", {automation::Variant(u"Compare")});
+  convert->AddKeyWord(u"Compare");
+  const Text pieces[] = {u"Dim ", u"as(", u"INTEGER.", u"withEventsAndMore ", u"WithEventsAndMor ", u"paramarray)",
+                         u"ParamArra,y ", u"Get ", u"Property ", u"Compare ", u"Text ", u"x\u00E9 ", u"End ",
+                         u"Sub ", u"It's ", u"aREMb ", u"REM", u"R", u"E", u"M", u",", u"\u00A0", u"abcdefghijklmnopq",
+                         u"\uAC00", u"\u8001", u" "};
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    Text line;
+    for (int n = random() % 25; n > 0; --n) line += pieces[random() % std::size(pieces)];
+    ASSERT_EQ(Colorize(line), ReferenceLine(*convert, line)) << automation::ToUtf8(line);
   }
 }
 
