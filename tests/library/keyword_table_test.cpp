@@ -279,7 +279,7 @@ TEST(KeyWordTable, IndexAnswersExactlyAsAPlainScan) {
 
 TEST(KeyWordTable, ManyAdditionsKeepOrderAndAnswers) {
   KeyWordTable table;
-  for (int i = 0; i < 10000; ++i) table.Add(u"K" + automation::DecimalText(i % 5000), {});
+  for (int i = 0; i < 10000; ++i) table.Add(Text(u"K").append(automation::DecimalText(i % 5000)), {});
   EXPECT_EQ(table.Count(), 10000);
   EXPECT_EQ(table.Entry(9999).KeyWord, u"k4999");
   EXPECT_EQ(Answer(table, u"k4321 ", 0), 4321);

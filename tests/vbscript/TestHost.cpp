@@ -21,7 +21,7 @@ Text Show(const Variant& v) {
   if (v.IsMissing()) return u"<missing>";
   if (v.IsNull()) return u"<null>";
   if (v.IsArray()) return u"<array>";
-  if (v.IsObject()) return v.IsNothing() ? Text(u"<nothing>") : u"<" + v.RawObject()->TypeName() + u">";
+  if (v.IsObject()) return v.IsNothing() ? Text(u"<nothing>") : Text(u"<").append(v.RawObject()->TypeName()).append(u">");
   return v.ToText();
 }
 
