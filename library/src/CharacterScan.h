@@ -104,45 +104,65 @@ inline char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexc
   return d + n;
 }
 
-// The word structure of 16 units from `p`: bit j of `ends` is set when p[j] closes a word; bit j
-// of `rare` when p[j] is a comma, "'", "R" or a code from 128 up other than 160, the units that
-// call for a closer look at their word.
+// The word structure of 16 units from `p`, of which the first `count` belong to the line (the
+// rest only readable): bit j of `ends` is set when p[j] closes a word; of `marks` when p[j] opens
+// a comment marker ("'", or "REM" within the line); of `odd` when p[j] is a comma or a code from
+// 128 up other than 160, which the keyword lookup must treat the long way. Reads p[0] to p[17].
 struct WordBits {
   uint32_t ends;
-  uint32_t rare;
+  uint32_t marks;
+  uint32_t odd;
 };
 
-inline WordBits ClassifyBlock(const char16_t* p) noexcept {
+inline uint32_t LowBits(size_t count) noexcept { return count >= 16 ? 0xFFFFu : (1u << count) - 1; }
+
+inline WordBits ClassifyBlock(const char16_t* p, size_t count) noexcept {
+  const uint32_t inLine = LowBits(count);
+  const uint32_t remInLine = count > 2 ? LowBits(count - 2) : 0;
 #if defined(__SSE2__)
   const __m128i below33 = _mm_set1_epi16(33), nbsp = _mm_set1_epi16(160), dot = _mm_set1_epi16(46),
                 open = _mm_set1_epi16(40), close = _mm_set1_epi16(41), quote = _mm_set1_epi16(39),
-                r = _mm_set1_epi16(82), comma = _mm_set1_epi16(44), high = _mm_set1_epi16(static_cast<short>(0xFF80));
+                r = _mm_set1_epi16(82), e = _mm_set1_epi16(69), m = _mm_set1_epi16(77),
+                comma = _mm_set1_epi16(44), high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  auto load = [p](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
   auto ends = [&](__m128i v) {
     // Signed, codes from 32768 up are negative: one compare takes them with those below 33.
     __m128i hit = _mm_or_si128(_mm_cmplt_epi16(v, below33), _mm_cmpeq_epi16(v, nbsp));
     hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi16(v, dot), _mm_cmpeq_epi16(v, open)));
     return _mm_or_si128(hit, _mm_cmpeq_epi16(v, close));
   };
-  // The complement of rare: codes below 128 or 160, other than the three marked ones.
-  auto plain = [&](__m128i v) {
-    const __m128i usual = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128()),
-                                       _mm_cmpeq_epi16(v, nbsp));
-    const __m128i marked = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, r)),
-                                        _mm_cmpeq_epi16(v, comma));
-    return _mm_andnot_si128(marked, usual);
+  auto odd = [&](__m128i v) {
+    const __m128i wide = _mm_andnot_si128(_mm_cmpeq_epi16(v, nbsp),
+                                          _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128()),
+                                                        _mm_set1_epi16(-1)));
+    return _mm_or_si128(wide, _mm_cmpeq_epi16(v, comma));
   };
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-  const auto e = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(ends(a), ends(b))));
-  const auto x = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(plain(a), plain(b))));
-  return WordBits{e, ~x & 0xFFFFu};
+  auto rem = [&](size_t at) {
+    return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(load(at), r), _mm_cmpeq_epi16(load(at + 1), e)),
+                         _mm_cmpeq_epi16(load(at + 2), m));
+  };
+  auto bits = [](__m128i low, __m128i high8) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high8)));
+  };
+  const __m128i a = load(0), b = load(8);
+  WordBits result;
+  result.ends = bits(ends(a), ends(b)) & inLine;
+  result.odd = bits(odd(a), odd(b)) & inLine;
+  result.marks = (bits(_mm_cmpeq_epi16(a, quote), _mm_cmpeq_epi16(b, quote)) & inLine) | (bits(rem(0), rem(8)) & remInLine);
+  return result;
 #else
-  WordBits bits{0, 0};
+  WordBits bits{0, 0, 0};
+  uint32_t quotes = 0, rems = 0;
   for (unsigned j = 0; j < 16; ++j) {
     const char16_t c = p[j];
     if (c < 33 || c >= 32768 || c == 160 || c == 46 || c == 40 || c == 41) bits.ends |= 1u << j;
-    if (c == 44 || c == 39 || c == 82 || (c >= 128 && c != 160)) bits.rare |= 1u << j;
+    if (c == 44 || (c >= 128 && c != 160)) bits.odd |= 1u << j;
+    if (c == 39) quotes |= 1u << j;
+    if (c == 82 && p[j + 1] == 69 && p[j + 2] == 77) rems |= 1u << j;
   }
+  bits.ends &= inLine;
+  bits.odd &= inLine;
+  bits.marks = (quotes & inLine) | (rems & remInLine);
   return bits;
 #endif
 }

@@ -8,7 +8,10 @@ namespace vindral {
 
 class CodeWriter {
  public:
-  CodeWriter(StringBuilder& out, automation::TextView lineBreak) noexcept : out_(out), lineBreak_(lineBreak) {}
+  CodeWriter(StringBuilder& out, automation::TextView lineBreak)
+      : out_(out), lineBreak_(lineBreak), lineEnd_(automation::Text(lineBreak) + u"\r\n") {
+    lineEnd_.append(8, u'\0');
+  }
   CodeWriter(const CodeWriter&) = delete;
   CodeWriter& operator=(const CodeWriter&) = delete;
 
@@ -28,6 +31,9 @@ class CodeWriter {
   void Commit(size_t units) { out_.CommitAppend(units); }
   // Writes a CR LF known to be one (the join between two lines).
   void WriteLineEnd();
+  // What WriteLineEnd writes while AcceptsDirect(), followed by 8 readable units.
+  const char16_t* DirectLineEnd() const noexcept { return lineEnd_.data(); }
+  size_t DirectLineEndSize() const noexcept { return lineEnd_.size() - 8; }
   // Writes a CR held back from the last write; call once after the last write.
   void Finish();
 
@@ -36,6 +42,7 @@ class CodeWriter {
 
   StringBuilder& out_;
   automation::TextView lineBreak_;
+  automation::Text lineEnd_;  // lineBreak_, CR LF, 8 zeros
   bool pendingCr_ = false;  // the last written character is a CR that is not yet in the builder
 };
 

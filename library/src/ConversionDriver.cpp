@@ -40,10 +40,11 @@ void EscapeAndColorizeByLine(TextView source, TextView tabReplacement, LineColor
   size_t lineStart = 0;
   for (;;) {
     size_t length = 0;
-    const size_t lineEnd = EscapeLine(source, lineStart, tabReplacement, line, length);
-    colorizer.ColorizePaddedLine(line.Data(), length, writer);
-    if (lineEnd == source.size()) return;
-    writer.WriteLineEnd();
+    bool holdsCr = false;
+    const size_t lineEnd = EscapeLine(source, lineStart, tabReplacement, line, length, holdsCr);
+    const bool last = lineEnd == source.size();
+    colorizer.ColorizePaddedLine(line.Data(), length, holdsCr, !last, writer);
+    if (last) return;
     lineStart = lineEnd + 2;
   }
 }

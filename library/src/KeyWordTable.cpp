@@ -84,7 +84,7 @@ void KeyWordTable::Add(Text code, std::vector<Variant> only) {
       infos_.reserve(grown);
     }
     const int32_t index = Count();
-    IndexEntry(code, index);
+    IndexEntry(code, index, info);
     entries_.push_back(KeyWordEntry{std::move(code), std::move(onlyValue)});
     infos_.push_back(std::move(info));
   } catch (const std::bad_alloc&) {
@@ -105,7 +105,7 @@ inline const KeyWordTable::Bucket* KeyWordTable::FindBucket(const char16_t* text
   return nullptr;
 }
 
-void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry) {
+void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry, const EntryInfo& info) {
   if (chains_.empty()) {
     filter_.assign(kLengthClasses * 128 * 32 / 64, 0);
     chains_.assign(kLengthClasses * 128, -1);
@@ -116,6 +116,8 @@ void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry) {
   }
   int32_t& chain = chains_[ChainOf(keyWord.data(), keyWord.size())];
   Bucket bucket{keyWord, {entry}, chain};
+  bucket.firstFree = info.context.empty();
+  bucket.firstFlag = info.procedureFlag;
   for (size_t i = 0; i < keyWord.size() && i < 8; ++i) bucket.prefix[i] = keyWord[i];
   // At most half the slots in use; the grown table is built before anything changes.
   std::vector<int32_t> slots = (buckets_.size() + 1) * 2 > slots_.size() ? GrownSlots() : std::vector<int32_t>();
@@ -169,6 +171,7 @@ inline KeyWordTable::Match KeyWordTable::Answer(const Bucket* const* candidates,
   bool previousReady = false;
   if (count == 0) return match;
   if (count == 1) {
+    if (candidates[0]->firstFree) return Match{candidates[0]->entries[0], candidates[0]->firstFlag};
     for (int32_t entry : candidates[0]->entries) {
       const EntryInfo& info = infos_[static_cast<size_t>(entry)];
       match.procedureFlags |= info.procedureFlag;
@@ -317,7 +320,7 @@ const KeyWordTable::Bucket* KeyWordTable::FindLoweredPadded(const char16_t* lowe
   return nullptr;
 }
 
-KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, int32_t index, TextView previous) const {
+KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, int32_t index, TextView previous, unsigned probes) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
   const size_t n = word.size();
   char16_t lowered[8];
@@ -331,10 +334,10 @@ KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, int32_t index,
   if (n == 0) lowered[0] = 0;
   const Bucket* candidates[2];
   size_t count = 0;
-  if (n && IsFollow(word[n - 1]) && MayHold(n - 1, lowered[0], n > 1 ? AsciiLower(word[n - 2]) : 0)) {
+  if (probes & 2) {
     if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n - 1)) candidates[count++] = bucket;
   }
-  if (MayHold(n, lowered[0], n ? AsciiLower(word[n - 1]) : 0)) {
+  if (probes & 1) {
     if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n)) candidates[count++] = bucket;
   }
   return Answer(candidates, count, index, previous);

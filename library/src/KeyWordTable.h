@@ -36,6 +36,22 @@ constexpr bool IsWordEnd(char16_t c) noexcept {
 }
 constexpr bool IsFollow(char16_t c) noexcept { return c < 33 || c >= 32768 || c == 46 || c == 40 || c == 41; }
 
+// Of the codes below 256: the low 7 bits of the lower case of A to Z (others as they are), and
+// whether the code is a follow character; for the keyword table's quick test.
+struct SimpleTables {
+  uint8_t lower[256];
+  uint8_t follow[256];
+};
+constexpr SimpleTables MakeSimpleTables() {
+  SimpleTables tables{};
+  for (unsigned c = 0; c < 256; ++c) {
+    tables.lower[c] = static_cast<uint8_t>((c >= u'A' && c <= u'Z' ? c + 32 : c) & 127u);
+    tables.follow[c] = IsFollow(static_cast<char16_t>(c)) ? 1 : 0;
+  }
+  return tables;
+}
+inline constexpr SimpleTables kSimple = MakeSimpleTables();
+
 class KeyWordTable {
  public:
   struct Match {
@@ -58,20 +74,29 @@ class KeyWordTable {
   // is reached.
   Match Find(TextView word, int32_t index, TextView previous) const;
 
-  // For the colorizer's words, as the splitter makes them (a follow character only as the last):
-  // false when FindSimple is sure to answer none and report no procedure flag, as no keyword has
-  // the word's length and first letter, nor one unit less with a follow character last. Inline
-  // and cheap, since most words are no keywords.
-  bool MayMatchSimple(const char16_t* word, size_t length) const noexcept {
-    if (chains_.empty()) return true;  // the lookup itself reports the empty table
-    const char16_t first = length ? AsciiLower(word[0]) : 0;
-    if (MayHold(length, first, length ? AsciiLower(word[length - 1]) : 0)) return true;
-    return length && IsFollow(word[length - 1]) && MayHold(length - 1, first, length > 1 ? AsciiLower(word[length - 2]) : 0);
+  // For the colorizer's words, as the splitter makes them (a follow character only as the last),
+  // of at least one unit, holding only codes below 128 and 160: which of the two texts FindSimple
+  // may find a keyword for, as some keyword has its length and first and last letter: bit 0 the
+  // whole word, bit 1 the word without a last follow character. 0 when the lookup is sure to
+  // answer none and report no procedure flag. Inline, cheap and branch-free, since most words
+  // are no keywords.
+  unsigned MayMatchSimple(const char16_t* word, size_t length) const noexcept {
+    if (chains_.empty()) return 3;  // the lookup itself reports the empty table
+    const size_t first = kSimple.lower[word[0] & 255] << 5;
+    const unsigned last = word[length - 1] & 255;
+    const size_t whole = (length < kLengthClasses ? length : kLengthClasses - 1) << 12 | first |
+                         (kSimple.lower[last] & 31u);
+    const size_t shorterLength = length - 1 < kLengthClasses ? length - 1 : kLengthClasses - 1;
+    // Without the last unit nothing is left of a one-unit word: its first and last count as 0.
+    const size_t beforeLast = word[length > 1 ? length - 2 : 0] & 255;
+    const size_t shorter = shorterLength << 12 | ((first | (kSimple.lower[beforeLast] & 31u)) & (length > 1 ? ~size_t{0} : 0));
+    return FilterBit(whole) | (kSimple.follow[last] & FilterBit(shorter)) << 1;
   }
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
   Match FindSimple(TextView word, int32_t index, TextView previous) const;
-  // FindSimple for a word followed by at least 8 readable units.
-  Match FindSimplePadded(TextView word, int32_t index, TextView previous) const;
+  // FindSimple for a word followed by at least 8 readable units, trying the texts `probes` (from
+  // MayMatchSimple) names.
+  Match FindSimplePadded(TextView word, int32_t index, TextView previous, unsigned probes) const;
 
  private:
   // A context element as the lookup compares it: lower-cased text, or the error it raises.
@@ -89,6 +114,8 @@ class KeyWordTable {
     std::vector<int32_t> entries;
     int32_t next = -1;
     char16_t prefix[8] = {};  // the first 8 units of keyWord, zeros after its end
+    bool firstFree = false;   // the first entry has no context list: it answers whenever the text does
+    uint8_t firstFlag = 0;    // the procedure flag of the first entry
   };
 
   static size_t ChainOf(const char16_t* text, size_t length) noexcept;
@@ -98,8 +125,10 @@ class KeyWordTable {
   // Whether some keyword text has this length, first and last unit (lower case), in part: a bit
   // per length class, first unit and the low bits of the last.
   bool MayHold(size_t length, char16_t first, char16_t last) const noexcept {
-    const size_t bit = ChainIndex(length, first) * 32 + (last & 31u);
-    return (filter_[bit / 64] >> (bit % 64)) & 1;
+    return FilterBit(ChainIndex(length, first) * 32 + (last & 31u));
+  }
+  unsigned FilterBit(size_t bit) const noexcept {
+    return static_cast<unsigned>(filter_.data()[bit / 64] >> (bit % 64)) & 1u;
   }
   static constexpr size_t kLengthClasses = 32;
   // The chain of keywords of `length` units whose first unit, lower-cased, is `first`.
@@ -118,7 +147,7 @@ class KeyWordTable {
   std::vector<int32_t> GrownSlots() const;
   void PutInSlots(std::vector<int32_t>& slots, int32_t bucket) const noexcept;
   // Files `entry` under `keyWord`; changes nothing when it fails.
-  void IndexEntry(const Text& keyWord, int32_t entry);
+  void IndexEntry(const Text& keyWord, int32_t entry, const EntryInfo& info);
   Match Answer(const Bucket* const* candidates, size_t count, int32_t index, TextView previous) const;
   bool ContextPasses(const EntryInfo& info, int32_t index, TextView previous, bool& previousReady) const;
   TextView LookupForm(TextView word) const;

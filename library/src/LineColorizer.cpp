@@ -80,76 +80,100 @@ void LineColorizer::Colorize(TextView text, CodeWriter& out) {
   ColorizeLine(text.substr(lineStart), out);
 }
 
-namespace {
-
-// "'" anywhere in the word, or "REM" in capitals (R and E are no word ends, so it lies inside it).
-bool HoldsCommentMarker(const char16_t* p, size_t begin, size_t end, size_t length) noexcept {
-  for (size_t i = begin; i < end; ++i)
-    if (p[i] == u'\'' || (p[i] == u'R' && i + 2 < length && p[i + 1] == u'E' && p[i + 2] == u'M')) return true;
-  return false;
-}
-
-// A comma, or a code the keyword lookup must lower-case the long way.
-bool HoldsNotSimple(const char16_t* p, size_t begin, size_t end) noexcept {
-  for (size_t i = begin; i < end; ++i)
-    if (p[i] == u',' || (p[i] >= 128 && p[i] != 160)) return true;
-  return false;
-}
-
-}  // namespace
-
-[[gnu::always_inline]] inline void LineColorizer::ClassifyWord(const char16_t* p, size_t length, size_t begin, size_t end, bool rare,
-                                        int32_t index, size_t previousBegin, LineState& state) {
-  const bool notSimple = rare && HoldsNotSimple(p, begin, end);
-  if (rare && HoldsCommentMarker(p, begin, end, length)) {
-    state.inComment = true;
-    words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::Comment});
-    ++state.comments;
-  } else if (!state.inComment && (notSimple || keyWords_.MayMatchSimple(p + begin, end - begin))) {
-    const TextView word(p + begin, end - begin);
-    const TextView previous = index ? TextView(p + previousBegin, begin - previousBegin) : TextView();
-    const KeyWordTable::Match match =
-        notSimple ? keyWords_.Find(word, index, previous) : keyWords_.FindSimplePadded(word, index, previous);
-    state.flags |= match.procedureFlags;
-    if (match.entry >= 0) {
-      words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::KeyWord});
-      ++state.keyWords;
-    }
+void LineColorizer::LookUp(const char16_t* p, size_t begin, size_t end, unsigned probes, int32_t index,
+                           size_t previousBegin, LineState& state) {
+  const TextView word(p + begin, end - begin);
+  const TextView previous = index ? TextView(p + previousBegin, begin - previousBegin) : TextView();
+  const KeyWordTable::Match match = probes ? keyWords_.FindSimplePadded(word, index, previous, probes)
+                                           : keyWords_.Find(word, index, previous);
+  state.flags |= match.procedureFlags;
+  if (match.entry >= 0) {
+    words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::KeyWord});
+    ++state.keyWords;
   }
-  state.hasCr |= p[end - 1] == kCr;
 }
 
-LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t length) {
+void LineColorizer::AddComment(size_t begin, LineState& state) {
+  words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(begin), WordKind::Comment});
+  ++state.comments;
+}
+
+void LineColorizer::CollectComments(const char16_t* p, size_t length, size_t base, scan::WordBits bits,
+                                    size_t begin, LineState& state) {
+  // Inside a comment only the words that hold a further marker matter: each gets its own opener.
+  size_t lastComment = begin - 1;  // no word begins there
+  for (;;) {
+    for (uint32_t marks = bits.marks; marks; marks &= marks - 1) {
+      const unsigned m = static_cast<unsigned>(__builtin_ctz(marks));
+      const uint32_t below = bits.ends & ((1u << m) - 1);
+      const size_t wordBegin = below ? base + (31 - static_cast<unsigned>(__builtin_clz(below))) + 1 : begin;
+      if (wordBegin != lastComment) AddComment(wordBegin, state);
+      lastComment = wordBegin;
+    }
+    if (bits.ends) begin = base + (31 - static_cast<unsigned>(__builtin_clz(bits.ends))) + 1;
+    base += 16;
+    if (base >= length) return;
+    bits = scan::ClassifyBlock(p + base, length - base);
+  }
+}
+
+LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t length, bool hasCr) {
   // One pass over the line, 16 units at a time: words end at word-end characters; only keywords
   // and the words that open comments are kept, since everything else is written as it stands.
+  // Most words hold neither a marker nor an odd unit and fail the table's quick test: that path
+  // has one well-predicted branch per word.
   words_.clear();
   LineState state;
+  state.hasCr = hasCr;
   int32_t index = 0;
   size_t begin = 0, previousBegin = 0;
-  bool pendingRare = false;  // the word still open holds a rare unit in an earlier block
+  bool pendingMark = false, pendingOdd = false;  // the word still open holds such a unit in an earlier block
   for (size_t base = 0; base < length; base += 16) {
-    scan::WordBits bits = scan::ClassifyBlock(p + base);
-    if (length - base < 16) {
-      const uint32_t inLine = (1u << (length - base)) - 1;
-      bits.ends &= inLine;
-      bits.rare &= inLine;
-    }
+    scan::WordBits bits = scan::ClassifyBlock(p + base, length - base);
     for (uint32_t ends = bits.ends; ends; ends &= ends - 1) {
       const unsigned j = static_cast<unsigned>(__builtin_ctz(ends));
       const uint32_t upTo = (2u << j) - 1;
-      const bool rare = pendingRare || (bits.rare & upTo);
-      bits.rare &= ~upTo;
-      pendingRare = false;
       const size_t end = base + j + 1;
-      ClassifyWord(p, length, begin, end, rare, index, previousBegin, state);
+      if (__builtin_expect(!(((bits.marks | bits.odd) & upTo) | pendingMark | pendingOdd), 1)) {
+        if (const unsigned probes = keyWords_.MayMatchSimple(p + begin, end - begin))
+          LookUp(p, begin, end, probes, index, previousBegin, state);
+      } else {
+        const bool mark = pendingMark || (bits.marks & upTo);
+        const bool odd = pendingOdd || (bits.odd & upTo);
+        pendingMark = pendingOdd = false;
+        bits.marks &= ~upTo;
+        bits.odd &= ~upTo;
+        if (mark) {
+          state.inComment = true;
+          AddComment(begin, state);
+          bits.ends = ends & (ends - 1);
+          CollectComments(p, length, base, bits, end, state);
+          return state;
+        }
+        if (odd) {
+          LookUp(p, begin, end, 0, index, previousBegin, state);
+        } else if (const unsigned probes = keyWords_.MayMatchSimple(p + begin, end - begin)) {
+          LookUp(p, begin, end, probes, index, previousBegin, state);
+        }
+      }
       previousBegin = begin;
       begin = end;
       ++index;
     }
-    pendingRare |= bits.rare != 0;
+    pendingMark |= bits.marks != 0;
+    pendingOdd |= bits.odd != 0;
   }
   // The last word may end without a word-end character.
-  if (begin < length) ClassifyWord(p, length, begin, length, pendingRare, index, previousBegin, state);
+  if (begin < length) {
+    if (pendingMark) {
+      state.inComment = true;
+      AddComment(begin, state);
+    } else if (pendingOdd) {
+      LookUp(p, begin, length, 0, index, previousBegin, state);
+    } else if (const unsigned probes = keyWords_.MayMatchSimple(p + begin, length - begin)) {
+      LookUp(p, begin, length, probes, index, previousBegin, state);
+    }
+  }
   return state;
 }
 
@@ -162,22 +186,30 @@ void LineColorizer::ColorizeLine(TextView line, CodeWriter& out) {
   if (line.empty()) return;
   char16_t* const p = padded_.Grow(line.size(), 0);
   std::memcpy(p, line.data(), line.size() * sizeof(char16_t));
-  ColorizePaddedLine(p, line.size(), out);
+  ColorizePaddedLine(p, line.size(), HoldsCr(line), false, out);
 }
 
-void LineColorizer::ColorizePaddedLine(const char16_t* line, size_t length, CodeWriter& out) {
-  if (length == 0) return;
-  const LineState state = ClassifyWords(line, length);
+void LineColorizer::ColorizePaddedLine(const char16_t* line, size_t length, bool hasCr, bool lineEnd,
+                                       CodeWriter& out) {
+  if (length == 0) {
+    if (lineEnd) out.WriteLineEnd();
+    return;
+  }
+  const LineState state = ClassifyWords(line, length, hasCr);
   // Without a CR in sight no line end can form inside the line: straight into the builder.
-  if (!state.hasCr && !markupHasCr_ && out.AcceptsDirect())
-    WriteLineDirect(line, length, state, out);
-  else
+  if (!state.hasCr && !markupHasCr_ && out.AcceptsDirect()) {
+    WriteLineDirect(line, length, state, lineEnd, out);
+  } else {
     WriteLineScanned(TextView(line, length), state, out);
+    if (lineEnd) out.WriteLineEnd();
+  }
 }
 
-void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const LineState& state, CodeWriter& out) {
+void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const LineState& state, bool lineEnd,
+                                    CodeWriter& out) {
+  const size_t lineEndSize = lineEnd ? out.DirectLineEndSize() : 0;
   const size_t room = length + 8 + codeLine_.size + codeEndTag_.size + state.comments * codeGreen_.size +
-                      state.keyWords * (codeBlue_.size + codeEndTag_.size);
+                      state.keyWords * (codeBlue_.size + codeEndTag_.size) + lineEndSize;
   char16_t* const start = out.Room(room);
   char16_t* d = start;
   auto put = [&d](const PaddedText& piece) { d = scan::CopyUnitsPadded(d, piece.text.data(), piece.size); };
@@ -198,6 +230,7 @@ void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const L
   }
   d = scan::CopyUnitsPadded(d, line + runStart, length - runStart);
   if (state.inComment) put(codeEndTag_);
+  d = scan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
   out.Commit(static_cast<size_t>(d - start));
 }
 

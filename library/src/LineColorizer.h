@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CharacterScan.h"
 #include "UnitBuffer.h"
 #include "automation/Text.h"
 
@@ -33,8 +34,9 @@ class LineColorizer {
   void Colorize(automation::TextView text, CodeWriter& out);
   // One line, which holds no CR LF.
   void ColorizeLine(automation::TextView line, CodeWriter& out);
-  // The same for a line followed by UnitBuffer::kSlack readable units.
-  void ColorizePaddedLine(const char16_t* line, size_t length, CodeWriter& out);
+  // The same for a line followed by UnitBuffer::kSlack readable units; `hasCr` tells whether it
+  // holds a CR; with `lineEnd` the line end that joins it to the next follows it.
+  void ColorizePaddedLine(const char16_t* line, size_t length, bool hasCr, bool lineEnd, CodeWriter& out);
 
   // A markup text followed by 8 zero units, for copies that move 8 units at a time.
   struct PaddedText {
@@ -58,10 +60,17 @@ class LineColorizer {
   };
 
   // Splits the line into words_, keeping keywords and comment openers only.
-  LineState ClassifyWords(const char16_t* line, size_t length);
-  void ClassifyWord(const char16_t* line, size_t length, size_t begin, size_t end, bool rare, int32_t index,
-                    size_t previousBegin, LineState& state);
-  void WriteLineDirect(const char16_t* line, size_t length, const LineState& state, CodeWriter& out);
+  LineState ClassifyWords(const char16_t* line, size_t length, bool hasCr);
+  // Looks up the word [begin, end): the simple way with the quick test's `probes`, or the general
+  // way when 0 (the word holds a comma or a code from 128 up but 160).
+  void LookUp(const char16_t* line, size_t begin, size_t end, unsigned probes, int32_t index, size_t previousBegin,
+              LineState& state);
+  void AddComment(size_t begin, LineState& state);
+  // The rest of a line from the block at `base` on, once a comment is open: `bits` holds the
+  // block's units past the comment's first word, whose end is `begin`.
+  void CollectComments(const char16_t* line, size_t length, size_t base, scan::WordBits bits, size_t begin,
+                       LineState& state);
+  void WriteLineDirect(const char16_t* line, size_t length, const LineState& state, bool lineEnd, CodeWriter& out);
   void WriteLineScanned(automation::TextView line, const LineState& state, CodeWriter& out);
   bool WantsSeparator(uint8_t procedureFlags) const noexcept;
 

@@ -125,13 +125,15 @@ inline bool IsReferenced(char16_t c) noexcept { return c == 38 || c == 60 || c =
 
 }  // namespace
 
-size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBuffer& out, size_t& escapedLength) {
+size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBuffer& out, size_t& escapedLength,
+                  bool& holdsCr) {
   const char16_t* const p = source.data();
   const size_t size = source.size();
   // Room for the largest piece one step writes, and for one vector store past it.
   const size_t room = (tabReplacement.size() > 8 ? tabReplacement.size() : 8) + 8;
   char16_t* d = out.Data();
   size_t o = 0;
+  holdsCr = false;
   size_t i = start;
   for (;;) {
     if (out.Capacity() < o + room) d = out.Grow(o + room, o);
@@ -157,6 +159,7 @@ size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBu
     const char16_t c = p[i];
     if (c == 13) {
       if (i + 1 < size && p[i + 1] == 10) break;
+      holdsCr = true;
       d[o++] = c;
       ++i;
     } else if (c == 32) {

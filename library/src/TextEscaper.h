@@ -25,9 +25,10 @@ void EscapePart(automation::TextView part, automation::TextView tabReplacement, 
                 bool partStartsText, Out& out);
 
 // Escapes `source` from `start` (a line start) up to its next CR LF, or its end, into the start of
-// `out`. Returns the position of that CR (source.size() when
-// there is none) and sets `escapedLength`. For a `tabReplacement` free of CR and LF.
+// `out`. Returns the position of that CR (source.size() when there is none) and sets
+// `escapedLength`, and `holdsCr` to whether the line holds a CR. For a `tabReplacement` free of
+// CR and LF.
 size_t EscapeLine(automation::TextView source, size_t start, automation::TextView tabReplacement, UnitBuffer& out,
-                  size_t& escapedLength);
+                  size_t& escapedLength, bool& holdsCr);
 
 }  // namespace vindral
