@@ -50,7 +50,7 @@ constexpr SimpleTables MakeSimpleTables() {
   }
   return tables;
 }
-inline constexpr SimpleTables kSimple = MakeSimpleTables();
+static constexpr SimpleTables kSimple = MakeSimpleTables();
 
 class KeyWordTable {
  public:
@@ -80,17 +80,24 @@ class KeyWordTable {
   // whole word, bit 1 the word without a last follow character. 0 when the lookup is sure to
   // answer none and report no procedure flag. Inline, cheap and branch-free, since most words
   // are no keywords.
+  // The word must have one readable unit in front of it.
   unsigned MayMatchSimple(const char16_t* word, size_t length) const noexcept {
-    if (chains_.empty()) return 3;  // the lookup itself reports the empty table
-    const size_t first = kSimple.lower[word[0] & 255] << 5;
-    const unsigned last = word[length - 1] & 255;
-    const size_t whole = (length < kLengthClasses ? length : kLengthClasses - 1) << 12 | first |
-                         (kSimple.lower[last] & 31u);
-    const size_t shorterLength = length - 1 < kLengthClasses ? length - 1 : kLengthClasses - 1;
-    // Without the last unit nothing is left of a one-unit word: its first and last count as 0.
-    const size_t beforeLast = word[length > 1 ? length - 2 : 0] & 255;
-    const size_t shorter = shorterLength << 12 | ((first | (kSimple.lower[beforeLast] & 31u)) & (length > 1 ? ~size_t{0} : 0));
-    return FilterBit(whole) | (kSimple.follow[last] & FilterBit(shorter)) << 1;
+    return chains_.empty() ? 3 : QuickTest(filter_.data(), word, length);  // the lookup reports the empty table
+  }
+  // MayMatchSimple's test on the bits QuickBits() gives (null when the table is empty, and 3 must
+  // be taken).
+  const uint64_t* QuickBits() const noexcept { return chains_.empty() ? nullptr : filter_.data(); }
+  // `word` must have one readable unit in front of it.
+  static unsigned QuickTest(const uint64_t* bits, const char16_t* word, size_t length) noexcept {
+    const auto n = static_cast<uint32_t>(length < kLengthClasses ? length : kLengthClasses - 1);
+    const auto m = static_cast<uint32_t>(length - 1 < kLengthClasses ? length - 1 : kLengthClasses - 1);
+    const uint32_t first = uint32_t{kSimple.lower[word[0] & 255]} << 5;
+    const unsigned last = word[length - 1] & 255u;
+    const uint32_t whole = n << 12 | first | (kSimple.lower[last] & 31u);
+    // For a one-unit word this reads the unit in front: every bit of length 0 is alike.
+    const uint32_t shorter = m << 12 | first | (kSimple.lower[word[length - 2] & 255] & 31u);
+    return static_cast<unsigned>((bits[whole / 64] >> (whole % 64)) & 1) |
+           (kSimple.follow[last] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u) << 1;
   }
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
   Match FindSimple(TextView word, int32_t index, TextView previous) const;
@@ -123,7 +130,8 @@ class KeyWordTable {
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
   }
   // Whether some keyword text has this length, first and last unit (lower case), in part: a bit
-  // per length class, first unit and the low bits of the last.
+  // per length class, first unit and the low bits of the last. The bits of length 0 are all set
+  // when the empty keyword is there, whatever the first and last unit.
   bool MayHold(size_t length, char16_t first, char16_t last) const noexcept {
     return FilterBit(ChainIndex(length, first) * 32 + (last & 31u));
   }

@@ -128,6 +128,10 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
   int32_t index = 0;
   size_t begin = 0, previousBegin = 0;
   bool pendingMark = false, pendingOdd = false;  // the word still open holds such a unit in an earlier block
+  const uint64_t* const quickBits = keyWords_.QuickBits();
+  auto quickTest = [quickBits](const char16_t* word, size_t n) {
+    return quickBits ? KeyWordTable::QuickTest(quickBits, word, n) : 3u;
+  };
   for (size_t base = 0; base < length; base += 16) {
     scan::WordBits bits = scan::ClassifyBlock(p + base, length - base);
     for (uint32_t ends = bits.ends; ends; ends &= ends - 1) {
@@ -135,7 +139,7 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
       const uint32_t upTo = (2u << j) - 1;
       const size_t end = base + j + 1;
       if (__builtin_expect(!(((bits.marks | bits.odd) & upTo) | pendingMark | pendingOdd), 1)) {
-        if (const unsigned probes = keyWords_.MayMatchSimple(p + begin, end - begin))
+        if (const unsigned probes = quickTest(p + begin, end - begin))
           LookUp(p, begin, end, probes, index, previousBegin, state);
       } else {
         const bool mark = pendingMark || (bits.marks & upTo);

@@ -34,7 +34,7 @@ class LineColorizer {
   void Colorize(automation::TextView text, CodeWriter& out);
   // One line, which holds no CR LF.
   void ColorizeLine(automation::TextView line, CodeWriter& out);
-  // The same for a line followed by UnitBuffer::kSlack readable units; `hasCr` tells whether it
+  // The same for a line with UnitBuffer::kFront readable units in front and kSlack after it; `hasCr` tells whether it
   // holds a CR; with `lineEnd` the line end that joins it to the next follows it.
   void ColorizePaddedLine(const char16_t* line, size_t length, bool hasCr, bool lineEnd, CodeWriter& out);
 

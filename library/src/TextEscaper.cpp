@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "CharacterScan.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "UnitBuffer.h"
 #include "vindral/StringBuilder.h"
 
@@ -164,6 +167,20 @@ size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBu
       ++i;
     } else if (c == 32) {
       // Every further space of the run follows a space.
+#if defined(__SSE2__)
+      // Eight at a time: store eight no-break spaces, keep as many as the run has spaces.
+      while (i + 8 <= size) {
+        if (out.Capacity() < o + room) d = out.Grow(o + room, o);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_set1_epi16(160));
+        const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(32))));
+        const size_t run = static_cast<size_t>(__builtin_ctz(~spaces)) / 2;  // bit 16 up is clear in spaces
+        i += run;
+        o += run;
+        if (run < 8) break;
+      }
+      if (i < size && p[i] == 32)
+#endif
       do {
         if (out.Capacity() < o + room) d = out.Grow(o + room, o);
         d[o++] = 160;
