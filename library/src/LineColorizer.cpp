@@ -134,11 +134,13 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
   };
   for (size_t base = 0; base < length; base += 16) {
     scan::WordBits bits = scan::ClassifyBlock(p + base, length - base);
+    // Bit 0 also stands for a marker or odd unit that the open word holds in an earlier block.
+    uint32_t special = bits.marks | bits.odd | static_cast<uint32_t>(pendingMark | pendingOdd);
     for (uint32_t ends = bits.ends; ends; ends &= ends - 1) {
       const unsigned j = static_cast<unsigned>(__builtin_ctz(ends));
       const uint32_t upTo = (2u << j) - 1;
       const size_t end = base + j + 1;
-      if (__builtin_expect(!(((bits.marks | bits.odd) & upTo) | pendingMark | pendingOdd), 1)) {
+      if (__builtin_expect(!(special & upTo), 1)) {
         if (const unsigned probes = quickTest(p + begin, end - begin))
           LookUp(p, begin, end, probes, index, previousBegin, state);
       } else {
@@ -147,6 +149,7 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
         pendingMark = pendingOdd = false;
         bits.marks &= ~upTo;
         bits.odd &= ~upTo;
+        special &= ~upTo;
         if (mark) {
           state.inComment = true;
           AddComment(begin, state);
