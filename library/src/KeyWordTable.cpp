@@ -121,7 +121,7 @@ void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry, const EntryInf
   bucket.firstFlag = info.procedureFlag;
   for (size_t i = 0; i < keyWord.size() && i < 8; ++i) bucket.prefix[i] = keyWord[i];
   // At most half the slots in use; the grown table is built before anything changes.
-  std::vector<int32_t> slots = (buckets_.size() + 1) * 2 > slots_.size() ? GrownSlots() : std::vector<int32_t>();
+  std::vector<Slot> slots = (buckets_.size() + 1) * 2 > slots_.size() ? GrownSlots() : std::vector<Slot>();
   buckets_.push_back(std::move(bucket));
   chain = static_cast<int32_t>(buckets_.size() - 1);
   if (!slots.empty()) slots_.swap(slots);
@@ -276,7 +276,7 @@ size_t KeyWordTable::SlotOf(const char16_t* prefix, size_t length) const noexcep
   return static_cast<size_t>(mixed >> 32) & (slots_.size() - 1);
 }
 
-void KeyWordTable::PutInSlots(std::vector<int32_t>& slots, int32_t bucket) const noexcept {
+void KeyWordTable::PutInSlots(std::vector<Slot>& slots, int32_t bucket) const noexcept {
   const Bucket& b = buckets_[static_cast<size_t>(bucket)];
   const size_t mask = slots.size() - 1;
   uint64_t low = 0, high = 0;
@@ -284,12 +284,15 @@ void KeyWordTable::PutInSlots(std::vector<int32_t>& slots, int32_t bucket) const
   std::memcpy(&high, b.prefix + 4, 8);
   const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ b.keyWord.size()) * 0xC2B2AE3D27D4EB4Full;
   size_t at = static_cast<size_t>(mixed >> 32) & mask;
-  while (slots[at] >= 0) at = (at + 1) & mask;
-  slots[at] = bucket;
+  while (slots[at].bucket >= 0) at = (at + 1) & mask;
+  Slot& slot = slots[at];
+  std::memcpy(slot.prefix, b.prefix, sizeof(slot.prefix));
+  slot.length = b.keyWord.size();
+  slot.bucket = bucket;
 }
 
-std::vector<int32_t> KeyWordTable::GrownSlots() const {
-  std::vector<int32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, -1);
+std::vector<KeyWordTable::Slot> KeyWordTable::GrownSlots() const {
+  std::vector<Slot> slots(slots_.empty() ? 64 : slots_.size() * 2);
   for (size_t b = 0; b < buckets_.size(); ++b) PutInSlots(slots, static_cast<int32_t>(b));
   return slots;
 }
@@ -307,14 +310,16 @@ const KeyWordTable::Bucket* KeyWordTable::FindLoweredPadded(const char16_t* lowe
   for (size_t i = 0; i < 8; ++i) prefix[i] = lowered[i] & kLanes[8 - head + i];
 #endif
   const size_t mask = slots_.size() - 1;
-  for (size_t at = SlotOf(prefix, length); slots_[at] >= 0; at = (at + 1) & mask) {
-    const Bucket& bucket = buckets_[static_cast<size_t>(slots_[at])];
-    if (bucket.keyWord.size() != length) continue;
+  for (size_t at = SlotOf(prefix, length); slots_[at].bucket >= 0; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.length != length) continue;
 #if defined(__SSE2__)
-    bool equal = _mm_movemask_epi8(_mm_cmpeq_epi16(key, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bucket.prefix)))) == 0xFFFF;
+    bool equal = _mm_movemask_epi8(_mm_cmpeq_epi16(key, _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot.prefix)))) == 0xFFFF;
 #else
-    bool equal = SameUnits(prefix, bucket.prefix, 8);
+    bool equal = SameUnits(prefix, slot.prefix, 8);
 #endif
+    if (!equal) continue;
+    const Bucket& bucket = buckets_[static_cast<size_t>(slot.bucket)];
     for (size_t i = 8; equal && i < length; ++i)
       equal = bucket.keyWord[i] == (word[i] < 128 ? kAscii.lower[word[i]] : word[i]);
     if (equal) return &bucket;

@@ -151,9 +151,16 @@ class KeyWordTable {
   const Bucket* FindLoweredPadded(const char16_t* lowered, const char16_t* word, size_t length) const noexcept;
   // The slot of a keyword text in slots_, from its length and first 8 units (zeros past its end).
   size_t SlotOf(const char16_t* prefix, size_t length) const noexcept;
+  // A bucket's place in the hash index, with the parts of its text the probe compares first, so a
+  // probe reads the bucket itself only for texts longer than 8 units.
+  struct Slot {
+    char16_t prefix[8] = {};
+    size_t length = 0;
+    int32_t bucket = -1;  // -1 for a free slot
+  };
   // slots_ of twice the size holding every bucket; changes nothing.
-  std::vector<int32_t> GrownSlots() const;
-  void PutInSlots(std::vector<int32_t>& slots, int32_t bucket) const noexcept;
+  std::vector<Slot> GrownSlots() const;
+  void PutInSlots(std::vector<Slot>& slots, int32_t bucket) const noexcept;
   // Files `entry` under `keyWord`; changes nothing when it fails.
   void IndexEntry(const Text& keyWord, int32_t entry, const EntryInfo& info);
   Match Answer(const Bucket* const* candidates, size_t count, int32_t index, TextView previous) const;
@@ -164,7 +171,7 @@ class KeyWordTable {
   std::vector<EntryInfo> infos_;
   std::vector<Bucket> buckets_;
   std::vector<int32_t> chains_;  // first bucket per length and first character, -1 for none
-  std::vector<int32_t> slots_;   // open-addressing hash of the bucket texts, -1 for free
+  std::vector<Slot> slots_;      // open-addressing hash of the bucket texts
   std::vector<uint64_t> filter_;  // the bits of MayHold
 
   // Scratch space reused by every lookup (the table is used from one thread).
