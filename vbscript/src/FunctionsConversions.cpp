@@ -13,42 +13,21 @@ namespace errors = automation::errors;
 
 const Variant& Value(Arguments args, Variant& holder) { return ValueOf(args, 0, holder); }
 
-Variant CStr(Context&, Arguments args) {
+// CStr, CInt, ...: the argument's value converted by one of the run time's conversions.
+template <Variant (*Convert)(const Variant&)>
+Variant Converted(Context&, Arguments args) {
   Variant h;
-  return Variant(Value(args, h).ToText());
+  return Convert(Value(args, h));
 }
-Variant CInt(Context&, Arguments args) {
-  Variant h;
-  return Variant(Value(args, h).ToInteger());
-}
-Variant CLng(Context&, Arguments args) {
-  Variant h;
-  return Variant(Value(args, h).ToLong());
-}
-Variant CDbl(Context&, Arguments args) {
-  Variant h;
-  return Variant(Value(args, h).ToDouble());
-}
-Variant CSng(Context&, Arguments args) {
-  Variant h;
-  return Variant(Value(args, h).ToSingle());
-}
-Variant CBool(Context&, Arguments args) {
-  Variant h;
-  return Variant(Value(args, h).ToBool());
-}
-Variant CByte(Context&, Arguments args) {
-  Variant h;
-  return Variant(Value(args, h).ToByte());
-}
-Variant CDate(Context&, Arguments args) {
-  Variant h;
-  return Variant::Date(Value(args, h).ToDate());
-}
-Variant CCur(Context&, Arguments args) {
-  Variant h;
-  return Variant::Currency(Value(args, h).ToCurrency());
-}
+constexpr auto CStr = Converted<[](const Variant& v) { return Variant(v.ToText()); }>;
+constexpr auto CInt = Converted<[](const Variant& v) { return Variant(v.ToInteger()); }>;
+constexpr auto CLng = Converted<[](const Variant& v) { return Variant(v.ToLong()); }>;
+constexpr auto CDbl = Converted<[](const Variant& v) { return Variant(v.ToDouble()); }>;
+constexpr auto CSng = Converted<[](const Variant& v) { return Variant(v.ToSingle()); }>;
+constexpr auto CBool = Converted<[](const Variant& v) { return Variant(v.ToBool()); }>;
+constexpr auto CByte = Converted<[](const Variant& v) { return Variant(v.ToByte()); }>;
+constexpr auto CDate = Converted<[](const Variant& v) { return Variant::Date(v.ToDate()); }>;
+constexpr auto CCur = Converted<[](const Variant& v) { return Variant::Currency(v.ToCurrency()); }>;
 
 // The bits Hex and Oct show: Integers and Booleans as 16 bits, Bytes as 8, everything else as a Long.
 uint32_t RadixBits(const Variant& v) {
