@@ -64,13 +64,8 @@ class ClassScriptTest : public ::testing::Test {
     root_ = pattern;
     bin_ = root_ / "bin";
     work_ = root_ / "work";
-    fs::create_directories(bin_ / "Scripts");
-    fs::create_directories(bin_ / "Resources");
+    CopyProgramFolder(kShippedBin, bin_);
     fs::create_directories(work_);
-    for (const auto& entry : fs::directory_iterator(kShippedBin)) {
-      const std::string name = entry.path().filename().string();
-      if (name == "codetint" || name.find(".so") != std::string::npos) fs::copy(entry.path(), bin_ / name);
-    }
     WriteAll(bin_ / "Resources" / "Keywords.vbs", kKeywords);
     WriteAll(bin_ / "Scripts" / "Class Html.vbs", kClassScript);
     WriteAll(bin_ / "Scripts" / "Failing Class.vbs", kFailingClassScript);

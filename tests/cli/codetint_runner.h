@@ -31,6 +31,17 @@ inline void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A private copy of the program folder: codetint and the library from `shippedBin`, and empty
+// Scripts and Resources folders for the test's own scripts.
+inline void CopyProgramFolder(const fs::path& shippedBin, const fs::path& bin) {
+  fs::create_directories(bin / "Scripts");
+  fs::create_directories(bin / "Resources");
+  for (const auto& entry : fs::directory_iterator(shippedBin)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "codetint" || name.find(".so") != std::string::npos) fs::copy(entry.path(), bin / name);
+  }
+}
+
 // Runs `program` with `arguments` in `workingFolder`; `input` is its standard input. `beforeExec`
 // runs in the child (resource limits, dropping privileges).
 inline Result RunProgram(const fs::path& program, const std::vector<std::string>& arguments,

@@ -38,13 +38,8 @@ class CodetintTest : public ::testing::Test {
                                fs::perms::group_read | fs::perms::group_exec);
     bin_ = root_ / "bin";
     work_ = root_ / "work";
-    fs::create_directories(bin_ / "Scripts");
-    fs::create_directories(bin_ / "Resources");
+    CopyProgramFolder(kShippedBin, bin_);
     fs::create_directories(work_);
-    for (const auto& entry : fs::directory_iterator(kShippedBin)) {
-      const std::string name = entry.path().filename().string();
-      if (name == "codetint" || name.find(".so") != std::string::npos) fs::copy(entry.path(), bin_ / name);
-    }
     WriteAll(bin_ / "Resources" / "Keywords.vbs", kKeywords);
     WriteAll(bin_ / "Scripts" / "Test.vbs", kTestScript);
     WriteAll(bin_ / "Scripts" / "BBCode Test.vbs", kTestScript);

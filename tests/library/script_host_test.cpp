@@ -7,6 +7,7 @@
 #include "KeyWordTable.h"
 #include "ScriptHost.h"
 #include "automation/Error.h"
+#include "engine_test_support.h"
 #include "vindral/Convert.h"
 #include "vindral/Library.h"
 
@@ -14,6 +15,7 @@ using namespace vindral;
 using automation::Error;
 using automation::Ref;
 using automation::Text;
+using vindral::testing::ErrorOf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,15 +34,6 @@ class ScriptHostTest : public ::testing::Test {
   void WriteKeywords(const std::string& code) { std::ofstream(root_ / "Resources" / "Keywords.vbs") << code; }
   Text Folder() const { return files::ValidPath(automation::FromUtf8(root_.string())); }
   Ref<Convert> Create() { return CreateConvertIn(Folder()); }
-
-  static int32_t ErrorOf(auto&& f) {
-    try {
-      f();
-    } catch (const Error& e) {
-      return e.Number();
-    }
-    return 0;
-  }
 
   fs::path root_;
 };

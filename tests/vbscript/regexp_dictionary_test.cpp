@@ -5,23 +5,12 @@
 #include "RegExp.h"
 #include "automation/Error.h"
 #include "automation/SafeArray.h"
+#include "values_test_support.h"
 
 using namespace automation;
 using vbscript::Dictionary;
+using values_test::ErrorOf;
 using vbscript::RegExp;
-
-namespace {
-
-int32_t ErrorOf(auto&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
-
-}  // namespace
 
 TEST(RegExp, ReplaceWithReferencesAndFlags) {
   struct Case {
