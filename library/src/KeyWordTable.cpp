@@ -147,10 +147,10 @@ TextView KeyWordTable::LookupForm(TextView word) const {
   return form_;
 }
 
-inline bool KeyWordTable::ContextPasses(const EntryInfo& info, int32_t index, TextView previous,
-                                 bool& previousReady) const {
-  if (info.context.empty() || index <= 1) return true;
+inline bool KeyWordTable::ContextPasses(const EntryInfo& info, WordPlace& place, bool& previousReady) const {
+  if (info.context.empty() || place.Leading()) return true;
   if (!previousReady) {
+    const TextView previous = place.Previous();
     previousForm_.assign(previous.substr(0, previous.empty() ? 0 : previous.size() - 1));
     bool ascii = true;
     for (char16_t& c : previousForm_) {
@@ -167,8 +167,8 @@ inline bool KeyWordTable::ContextPasses(const EntryInfo& info, int32_t index, Te
   return false;
 }
 
-inline KeyWordTable::Match KeyWordTable::Answer(const Bucket* const* candidates, size_t count, int32_t index,
-                                                TextView previous) const {
+inline KeyWordTable::Match KeyWordTable::Answer(const Bucket* const* candidates, size_t count,
+                                                WordPlace& place) const {
   Match match;
   bool previousReady = false;
   if (count == 0) return match;
@@ -177,7 +177,7 @@ inline KeyWordTable::Match KeyWordTable::Answer(const Bucket* const* candidates,
     for (int32_t entry : candidates[0]->entries) {
       const EntryInfo& info = infos_[static_cast<size_t>(entry)];
       match.procedureFlags |= info.procedureFlag;
-      if (ContextPasses(info, index, previous, previousReady)) {
+      if (ContextPasses(info, place, previousReady)) {
         match.entry = entry;
         return match;
       }
@@ -201,7 +201,7 @@ inline KeyWordTable::Match KeyWordTable::Answer(const Bucket* const* candidates,
     ++cursors_[best];
     const EntryInfo& info = infos_[static_cast<size_t>(bestEntry)];
     match.procedureFlags |= info.procedureFlag;
-    if (ContextPasses(info, index, previous, previousReady)) {
+    if (ContextPasses(info, place, previousReady)) {
       match.entry = bestEntry;
       return match;
     }
@@ -209,13 +209,17 @@ inline KeyWordTable::Match KeyWordTable::Answer(const Bucket* const* candidates,
 }
 
 KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView previous) const {
+  return Find(word, WordPlace(index, previous));
+}
+
+KeyWordTable::Match KeyWordTable::Find(TextView word, WordPlace place) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
   bool simple = true;
   for (size_t i = 0; i < word.size(); ++i) {
     const char16_t c = word[i];
     simple &= (c < 128 ? c != u',' : c == 160) && (i + 1 == word.size() || !IsFollow(c));
   }
-  if (simple) return FindSimple(word, index, previous);
+  if (simple) return FindSimple(word, place);
 
   const TextView form = LookupForm(word);
   candidates_.clear();
@@ -225,7 +229,7 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView pr
     }
   }
   if (const Bucket* bucket = FindBucket(form.data(), form.size())) candidates_.push_back(bucket);
-  return Answer(candidates_.data(), candidates_.size(), index, previous);
+  return Answer(candidates_.data(), candidates_.size(), place);
 }
 
 namespace {
@@ -252,7 +256,7 @@ const KeyWordTable::Bucket* KeyWordTable::FindLowered(const char16_t* word, size
   return nullptr;
 }
 
-KeyWordTable::Match KeyWordTable::FindSimple(TextView word, int32_t index, TextView previous) const {
+KeyWordTable::Match KeyWordTable::FindSimple(TextView word, WordPlace place) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
   // Without commas the lookup form is the word lower-cased, and a word holds a word-end character
   // only as its last: a keyword passes the text test when it is the whole form, or the form
@@ -265,7 +269,17 @@ KeyWordTable::Match KeyWordTable::FindSimple(TextView word, int32_t index, TextV
     if (const Bucket* bucket = FindLowered(word.data(), n - 1, first)) candidates[count++] = bucket;
   }
   if (const Bucket* bucket = FindLowered(word.data(), n, first)) candidates[count++] = bucket;
-  return Answer(candidates, count, index, previous);
+  return Answer(candidates, count, place);
+}
+
+bool KeyWordTable::MayMatchSingleEnd() const noexcept {
+  if (chains_.empty()) return true;  // the lookup must report the empty table
+  for (char16_t c = 0; c <= 160; ++c) {
+    if (!IsWordEnd(c) || (c >= 128 && c != 160)) continue;
+    const char16_t word[2] = {0, c};  // QuickTest reads the unit in front
+    if (QuickTest(filter_.data(), word + 1, 1)) return true;
+  }
+  return false;
 }
 
 size_t KeyWordTable::SlotOf(const char16_t* prefix, size_t length) const noexcept {
@@ -327,7 +341,7 @@ const KeyWordTable::Bucket* KeyWordTable::FindLoweredPadded(const char16_t* lowe
   return nullptr;
 }
 
-KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, int32_t index, TextView previous, unsigned probes) const {
+KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, WordPlace place, unsigned probes) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
   const size_t n = word.size();
   char16_t lowered[8];
@@ -347,7 +361,7 @@ KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, int32_t index,
   if (probes & 1) {
     if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n)) candidates[count++] = bucket;
   }
-  return Answer(candidates, count, index, previous);
+  return Answer(candidates, count, place);
 }
 
 }  // namespace vindral

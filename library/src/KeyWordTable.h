@@ -52,6 +52,43 @@ constexpr SimpleTables MakeSimpleTables() {
 }
 static constexpr SimpleTables kSimple = MakeSimpleTables();
 
+// Where a looked-up word stands, for the context test: its index in the line (of which only 0, 1
+// or more matters) and the previous word. For a word in a line both come from the units in front
+// of it, found only when a context list asks.
+class WordPlace {
+ public:
+  WordPlace(int32_t index, TextView previous) noexcept : index_(index), previous_(previous) {}
+  static WordPlace InLine(const char16_t* line, size_t begin) noexcept {
+    WordPlace place(begin ? -1 : 0, TextView());
+    place.line_ = line;
+    place.begin_ = begin;
+    return place;
+  }
+  // The first or second word of its line: no context test applies.
+  bool Leading() noexcept {
+    Resolve();
+    return index_ <= 1;
+  }
+  TextView Previous() noexcept {
+    Resolve();
+    return previous_;
+  }
+
+ private:
+  void Resolve() noexcept {
+    if (index_ >= 0) return;
+    size_t start = begin_ - 1;  // the previous word's word-end character
+    while (start && !IsWordEnd(line_[start - 1])) --start;
+    index_ = start ? 2 : 1;
+    previous_ = TextView(line_ + start, begin_ - start);
+  }
+
+  int32_t index_;  // -1 until found
+  TextView previous_;
+  const char16_t* line_ = nullptr;
+  size_t begin_ = 0;
+};
+
 class KeyWordTable {
  public:
   struct Match {
@@ -73,6 +110,7 @@ class KeyWordTable {
   // Error 9 on a table that never had an entry; 13 when a context element that has no text form
   // is reached.
   Match Find(TextView word, int32_t index, TextView previous) const;
+  Match Find(TextView word, WordPlace place) const;
 
   // For the colorizer's words, as the splitter makes them (a follow character only as the last),
   // of at least one unit, holding only codes below 128 and 160: which of the two texts FindSimple
@@ -99,11 +137,14 @@ class KeyWordTable {
     return static_cast<unsigned>((bits[whole / 64] >> (whole % 64)) & 1) |
            (kSimple.follow[last] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u) << 1;
   }
+  // Whether a word made of one word-end character (below 128, or 160) may pass the quick test;
+  // when not, the colorizer may skip such words unseen, as the lookup is sure to answer none.
+  bool MayMatchSingleEnd() const noexcept;
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
-  Match FindSimple(TextView word, int32_t index, TextView previous) const;
+  Match FindSimple(TextView word, WordPlace place) const;
   // FindSimple for a word followed by at least 8 readable units, trying the texts `probes` (from
   // MayMatchSimple) names.
-  Match FindSimplePadded(TextView word, int32_t index, TextView previous, unsigned probes) const;
+  Match FindSimplePadded(TextView word, WordPlace place, unsigned probes) const;
 
  private:
   // A context element as the lookup compares it: lower-cased text, or the error it raises.
@@ -163,8 +204,8 @@ class KeyWordTable {
   void PutInSlots(std::vector<Slot>& slots, int32_t bucket) const noexcept;
   // Files `entry` under `keyWord`; changes nothing when it fails.
   void IndexEntry(const Text& keyWord, int32_t entry, const EntryInfo& info);
-  Match Answer(const Bucket* const* candidates, size_t count, int32_t index, TextView previous) const;
-  bool ContextPasses(const EntryInfo& info, int32_t index, TextView previous, bool& previousReady) const;
+  Match Answer(const Bucket* const* candidates, size_t count, WordPlace& place) const;
+  bool ContextPasses(const EntryInfo& info, WordPlace& place, bool& previousReady) const;
   TextView LookupForm(TextView word) const;
 
   std::vector<KeyWordEntry> entries_;

@@ -64,7 +64,8 @@ LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords)
       codeEndTag_(Padded(markup.codeEndTag)),
       codeLine_(Padded(markup.codeLine)),
       markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
-                   HoldsCr(markup.codeLine)) {}
+                   HoldsCr(markup.codeLine)),
+      skipSingleEnds_(!keyWords.MayMatchSingleEnd()) {}
 
 void LineColorizer::Colorize(TextView text, CodeWriter& out) {
   if (text.empty()) return;
@@ -80,12 +81,11 @@ void LineColorizer::Colorize(TextView text, CodeWriter& out) {
   ColorizeLine(text.substr(lineStart), out);
 }
 
-void LineColorizer::LookUp(const char16_t* p, size_t begin, size_t end, unsigned probes, int32_t index,
-                           size_t previousBegin, LineState& state) {
+void LineColorizer::LookUp(const char16_t* p, size_t begin, size_t end, unsigned probes, LineState& state) {
   const TextView word(p + begin, end - begin);
-  const TextView previous = index ? TextView(p + previousBegin, begin - previousBegin) : TextView();
-  const KeyWordTable::Match match = probes ? keyWords_.FindSimplePadded(word, index, previous, probes)
-                                           : keyWords_.Find(word, index, previous);
+  const WordPlace place = WordPlace::InLine(p, begin);
+  const KeyWordTable::Match match =
+      probes ? keyWords_.FindSimplePadded(word, place, probes) : keyWords_.Find(word, place);
   state.flags |= match.procedureFlags;
   if (match.entry >= 0) {
     words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::KeyWord});
@@ -121,12 +121,13 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
   // One pass over the line, 16 units at a time: words end at word-end characters; only keywords
   // and the words that open comments are kept, since everything else is written as it stands.
   // Most words hold neither a marker nor an odd unit and fail the table's quick test: that path
-  // has one well-predicted branch per word.
+  // has one well-predicted branch per word. Words of one word-end character alone (indentation,
+  // runs of brackets) are not visited at all when the table cannot match them.
   words_.clear();
   LineState state;
   state.hasCr = hasCr;
-  int32_t index = 0;
-  size_t begin = 0, previousBegin = 0;
+  size_t begin = 0;
+  uint32_t endBefore = 1;  // whether the unit in front of the block ends a word (or the line starts there)
   bool pendingMark = false, pendingOdd = false;  // the word still open holds such a unit in an earlier block
   const uint64_t* const quickBits = keyWords_.QuickBits();
   auto quickTest = [quickBits](const char16_t* word, size_t n) {
@@ -134,15 +135,21 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
   };
   for (size_t base = 0; base < length; base += 16) {
     scan::WordBits bits = scan::ClassifyBlock(p + base, length - base);
+    // Bit t of `starts` is set when unit t - 1 ends a word; bit 0 stands for the block's front.
+    const uint32_t starts = bits.ends << 1 | 1;
+    uint32_t ends = bits.ends;
+    if (skipSingleEnds_) ends &= ~((bits.ends << 1 | endBefore) & ~bits.odd);
+    endBefore = bits.ends >> 15 & 1;
     // Bit 0 also stands for a marker or odd unit that the open word holds in an earlier block.
     uint32_t special = bits.marks | bits.odd | static_cast<uint32_t>(pendingMark | pendingOdd);
-    for (uint32_t ends = bits.ends; ends; ends &= ends - 1) {
+    for (; ends; ends &= ends - 1) {
       const unsigned j = static_cast<unsigned>(__builtin_ctz(ends));
       const uint32_t upTo = (2u << j) - 1;
       const size_t end = base + j + 1;
+      const unsigned start = 31u - static_cast<unsigned>(__builtin_clz(starts & upTo));
+      if (start) begin = base + start;
       if (__builtin_expect(!(special & upTo), 1)) {
-        if (const unsigned probes = quickTest(p + begin, end - begin))
-          LookUp(p, begin, end, probes, index, previousBegin, state);
+        if (const unsigned probes = quickTest(p + begin, end - begin)) LookUp(p, begin, end, probes, state);
       } else {
         const bool mark = pendingMark || (bits.marks & upTo);
         const bool odd = pendingOdd || (bits.odd & upTo);
@@ -153,20 +160,18 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
         if (mark) {
           state.inComment = true;
           AddComment(begin, state);
-          bits.ends = ends & (ends - 1);
+          bits.ends &= ~upTo;
           CollectComments(p, length, base, bits, end, state);
           return state;
         }
         if (odd) {
-          LookUp(p, begin, end, 0, index, previousBegin, state);
+          LookUp(p, begin, end, 0, state);
         } else if (const unsigned probes = keyWords_.MayMatchSimple(p + begin, end - begin)) {
-          LookUp(p, begin, end, probes, index, previousBegin, state);
+          LookUp(p, begin, end, probes, state);
         }
       }
-      previousBegin = begin;
-      begin = end;
-      ++index;
     }
+    if (bits.ends) begin = base + 32u - static_cast<unsigned>(__builtin_clz(bits.ends));
     pendingMark |= bits.marks != 0;
     pendingOdd |= bits.odd != 0;
   }
@@ -176,9 +181,9 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
       state.inComment = true;
       AddComment(begin, state);
     } else if (pendingOdd) {
-      LookUp(p, begin, length, 0, index, previousBegin, state);
+      LookUp(p, begin, length, 0, state);
     } else if (const unsigned probes = keyWords_.MayMatchSimple(p + begin, length - begin)) {
-      LookUp(p, begin, length, probes, index, previousBegin, state);
+      LookUp(p, begin, length, probes, state);
     }
   }
   return state;

@@ -63,8 +63,7 @@ class LineColorizer {
   LineState ClassifyWords(const char16_t* line, size_t length, bool hasCr);
   // Looks up the word [begin, end): the simple way with the quick test's `probes`, or the general
   // way when 0 (the word holds a comma or a code from 128 up but 160).
-  void LookUp(const char16_t* line, size_t begin, size_t end, unsigned probes, int32_t index, size_t previousBegin,
-              LineState& state);
+  void LookUp(const char16_t* line, size_t begin, size_t end, unsigned probes, LineState& state);
   void AddComment(size_t begin, LineState& state);
   // The rest of a line from the block at `base` on, once a comment is open: `bits` holds the
   // block's units past the comment's first word, whose end is `begin`.
@@ -78,6 +77,7 @@ class LineColorizer {
   const KeyWordTable& keyWords_;
   PaddedText codeBlue_, codeGreen_, codeEndTag_, codeLine_;
   bool markupHasCr_;
+  bool skipSingleEnds_;  // no word of one word-end character can be a keyword
   std::vector<Word> words_;  // reused from line to line
   UnitBuffer padded_;        // a line copied for ColorizeLine
 };

@@ -210,14 +210,20 @@ TEST_F(Colorizer, LongLinesMatchTheWordByWordRules) {
   convert->AddKeyWord(u"Compare");
   const Text pieces[] = {u"Dim ", u"as(", u"INTEGER.", u"withEventsAndMore ", u"WithEventsAndMor ", u"paramarray)",
                          u"ParamArra,y ", u"Get ", u"Property ", u"Compare ", u"Text ", u"x\u00E9 ", u"End ",
-                         u"Sub ", u"It's ", u"aREMb ", u"REM", u"R", u"E", u"M", u",", u"\u00A0", u"abcdefghijklmnopq",
+                         u"Sub ", u"It's ", u"aREMb ", u"REM", u"R", u"E", u"M", u",", u"\u00A0", u"abcdefghijklmnopq", u"(",
                          u"\uAC00", u"\u8001", u" "};
   std::mt19937 random(5);
-  for (int round = 0; round < 3000; ++round) {
-    Text line;
-    for (int n = random() % 25; n > 0; --n) line += pieces[random() % std::size(pieces)];
-    ASSERT_EQ(Colorize(line), ReferenceLine(*convert, line)) << automation::ToUtf8(line);
-  }
+  auto checkRandomLines = [&] {
+    for (int round = 0; round < 3000; ++round) {
+      Text line;
+      for (int n = random() % 25; n > 0; --n) line += pieces[random() % std::size(pieces)];
+      ASSERT_EQ(Colorize(line), ReferenceLine(*convert, line)) << automation::ToUtf8(line);
+    }
+  };
+  checkRandomLines();
+  // Words of one word-end character can no longer be passed over once one of them is a keyword.
+  convert->AddKeyWord(u"(");
+  checkRandomLines();
 }
 
 }  // namespace
