@@ -60,39 +60,6 @@ inline size_t NextWordBreakOrMarker(const char16_t* p, size_t i, size_t length) 
   return length;
 }
 
-// The first position from `i` on that holds `unit`; `length` when none.
-inline size_t NextUnit(const char16_t* p, size_t i, size_t length, char16_t unit) noexcept {
-#if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
-  for (; i + 8 <= length; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted)))
-      return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
-  }
-#endif
-  for (; i < length; ++i)
-    if (p[i] == unit) return i;
-  return length;
-}
-
-#if defined(__SSE2__)
-// Stores the eight units at `p` to `d` and returns the position among them of the first that the
-// escaper must look at (as NextEscapeCandidate, or a CR), 8 when none. p[-1] must be readable.
-inline size_t CopyToEscapeCandidate(const char16_t* p, char16_t* d) noexcept {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
-  const __m128i space = _mm_set1_epi16(32);
-  __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(9)), _mm_cmpeq_epi16(v, _mm_set1_epi16(38))),
-                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(60)), _mm_cmpeq_epi16(v, _mm_set1_epi16(62))));
-  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(127)), _mm_cmpeq_epi16(v, _mm_set1_epi16(13))));
-  hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi16(v, space), _mm_or_si128(_mm_cmpeq_epi16(before, space),
-                                                                              _mm_cmpeq_epi16(before, _mm_set1_epi16(10)))));
-  const int mask = _mm_movemask_epi8(hit);
-  return mask ? static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2 : 8;
-}
-#endif
-
 // Copies `n` units; may read and write up to 7 units past the ends of both.
 inline char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept {
 #if defined(__SSE2__)
@@ -104,21 +71,41 @@ inline char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexc
   return d + n;
 }
 
-// The word structure of 16 units from `p`, of which the first `count` belong to the line (the
-// rest only readable): bit j of `ends` is set when p[j] closes a word; of `marks` when p[j] opens
-// a comment marker ("'", or "REM" within the line); of `odd` when p[j] is a comma or a code from
-// 128 up other than 160, which the keyword lookup must treat the long way. Reads p[0] to p[17].
+// The word structure of a block of units from `p`, of which the first `count` belong to the line
+// (the rest only readable): bit j of `ends` is set when p[j] closes a word; of `marks` when p[j]
+// opens a comment marker ("'", or "REM" within the line); of `odd` when p[j] is a comma or a code
+// from 128 up other than 160, which the keyword lookup must treat the long way. A block of N units
+// reads p[0] to p[N + 1].
 struct WordBits {
   uint32_t ends;
   uint32_t marks;
   uint32_t odd;
 };
 
-inline uint32_t LowBits(size_t count) noexcept { return count >= 16 ? 0xFFFFu : (1u << count) - 1; }
+// The low `count` bits of a block of `width` units.
+template <size_t width>
+constexpr uint32_t LowBits(size_t count) noexcept {
+  return count >= width ? static_cast<uint32_t>(~uint64_t{0} >> (64 - width)) : (1u << count) - 1;
+}
 
-inline WordBits ClassifyBlock(const char16_t* p, size_t count) noexcept {
-  const uint32_t inLine = LowBits(count);
-  const uint32_t remInLine = count > 2 ? LowBits(count - 2) : 0;
+// The scans of one vector width. The line colorizer and escaper are written once against this
+// interface; a wider one (CharacterScanAvx2.h) is chosen at run time where the processor has it.
+struct BaselineScan {
+  static constexpr size_t kBlock = 16;  // units ClassifyBlock looks at
+#if defined(__SSE2__)
+  static constexpr size_t kEscapeStep = 8;  // units CopyToEscapeStop copies
+#else
+  static constexpr size_t kEscapeStep = 0;  // no vector step: the escaper goes unit by unit
+#endif
+  static WordBits ClassifyBlock(const char16_t* p, size_t count) noexcept;
+#if defined(__SSE2__)
+  static size_t CopyToEscapeStop(const char16_t* p, char16_t* d) noexcept;
+#endif
+};
+
+inline WordBits BaselineScan::ClassifyBlock(const char16_t* p, size_t count) noexcept {
+  const uint32_t inLine = LowBits<16>(count);
+  const uint32_t remInLine = count > 2 ? LowBits<16>(count - 2) : 0;
 #if defined(__SSE2__)
   const __m128i below33 = _mm_set1_epi16(33), nbsp = _mm_set1_epi16(160), dot = _mm_set1_epi16(46),
                 open = _mm_set1_epi16(40), close = _mm_set1_epi16(41), quote = _mm_set1_epi16(39),
@@ -166,5 +153,26 @@ inline WordBits ClassifyBlock(const char16_t* p, size_t count) noexcept {
   return bits;
 #endif
 }
+
+#if defined(__SSE2__)
+// Stores the eight units at `p` to `d`, each space that follows a space or an LF as a no-break
+// space (160), and returns the position among them of the first that the escaper must rewrite
+// otherwise or that may end the line: a tab, "&", "<", ">", a code from 128 to 32767, a CR. 8 when
+// none. p[-1] must be readable.
+inline size_t BaselineScan::CopyToEscapeStop(const char16_t* p, char16_t* d) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+  const __m128i space = _mm_set1_epi16(32);
+  const __m128i noBreak = _mm_and_si128(_mm_cmpeq_epi16(v, space), _mm_or_si128(_mm_cmpeq_epi16(before, space),
+                                                                             _mm_cmpeq_epi16(before, _mm_set1_epi16(10))));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                   _mm_or_si128(_mm_andnot_si128(noBreak, v), _mm_and_si128(noBreak, _mm_set1_epi16(160))));
+  __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(9)), _mm_cmpeq_epi16(v, _mm_set1_epi16(38))),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(60)), _mm_cmpeq_epi16(v, _mm_set1_epi16(62))));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(127)), _mm_cmpeq_epi16(v, _mm_set1_epi16(13))));
+  const int mask = _mm_movemask_epi8(hit);
+  return mask ? static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2 : 8;
+}
+#endif
 
 }  // namespace vindral::scan

@@ -56,7 +56,7 @@ std::vector<Text> SplitWords(TextView line) {
   return words;
 }
 
-LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords)
+LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords, scan::Vectors vectors)
     : markup_(markup),
       keyWords_(keyWords),
       codeBlue_(Padded(markup.codeBlue)),
@@ -65,7 +65,8 @@ LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords)
       codeLine_(Padded(markup.codeLine)),
       markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
                    HoldsCr(markup.codeLine)),
-      skipSingleEnds_(!keyWords.MayMatchSingleEnd()) {}
+      skipSingleEnds_(!keyWords.MayMatchSingleEnd()),
+      avx2_(scan::UseAvx2(vectors)) {}
 
 void LineColorizer::Colorize(TextView text, CodeWriter& out) {
   if (text.empty()) return;
@@ -98,6 +99,7 @@ void LineColorizer::AddComment(size_t begin, LineState& state) {
   ++state.comments;
 }
 
+template <class Scan>
 void LineColorizer::CollectComments(const char16_t* p, size_t length, size_t base, scan::WordBits bits,
                                     size_t begin, LineState& state) {
   // Inside a comment only the words that hold a further marker matter: each gets its own opener.
@@ -111,14 +113,28 @@ void LineColorizer::CollectComments(const char16_t* p, size_t length, size_t bas
       lastComment = wordBegin;
     }
     if (bits.ends) begin = base + (31 - static_cast<unsigned>(__builtin_clz(bits.ends))) + 1;
-    base += 16;
+    base += Scan::kBlock;
     if (base >= length) return;
-    bits = scan::ClassifyBlock(p + base, length - base);
+    bits = Scan::ClassifyBlock(p + base, length - base);
   }
 }
 
 LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t length, bool hasCr) {
-  // One pass over the line, 16 units at a time: words end at word-end characters; only keywords
+#if VINDRAL_HAS_AVX2_SCAN
+  if (avx2_) return ClassifyWordsAvx2(p, length, hasCr);
+#endif
+  return ClassifyWordsWith<scan::BaselineScan>(p, length, hasCr);
+}
+
+#if VINDRAL_HAS_AVX2_SCAN
+LineColorizer::LineState LineColorizer::ClassifyWordsAvx2(const char16_t* p, size_t length, bool hasCr) {
+  return ClassifyWordsWith<scan::Avx2Scan>(p, length, hasCr);
+}
+#endif
+
+template <class Scan>
+LineColorizer::LineState LineColorizer::ClassifyWordsWith(const char16_t* p, size_t length, bool hasCr) {
+  // One pass over the line, a block of units at a time: words end at word-end characters; only keywords
   // and the words that open comments are kept, since everything else is written as it stands.
   // Most words hold neither a marker nor an odd unit and fail the table's quick test: that path
   // has one well-predicted branch per word. Words of one word-end character alone (indentation,
@@ -133,13 +149,13 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
   auto quickTest = [quickBits](const char16_t* word, size_t n) {
     return quickBits ? KeyWordTable::QuickTest(quickBits, word, n) : 3u;
   };
-  for (size_t base = 0; base < length; base += 16) {
-    scan::WordBits bits = scan::ClassifyBlock(p + base, length - base);
+  for (size_t base = 0; base < length; base += Scan::kBlock) {
+    scan::WordBits bits = Scan::ClassifyBlock(p + base, length - base);
     // Bit t of `starts` is set when unit t - 1 ends a word; bit 0 stands for the block's front.
     const uint32_t starts = bits.ends << 1 | 1;
     uint32_t ends = bits.ends;
     if (skipSingleEnds_) ends &= ~((bits.ends << 1 | endBefore) & ~bits.odd);
-    endBefore = bits.ends >> 15 & 1;
+    endBefore = bits.ends >> (Scan::kBlock - 1) & 1;
     // Bit 0 also stands for a marker or odd unit that the open word holds in an earlier block.
     uint32_t special = bits.marks | bits.odd | static_cast<uint32_t>(pendingMark | pendingOdd);
     for (; ends; ends &= ends - 1) {
@@ -161,7 +177,7 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
           state.inComment = true;
           AddComment(begin, state);
           bits.ends &= ~upTo;
-          CollectComments(p, length, base, bits, end, state);
+          CollectComments<Scan>(p, length, base, bits, end, state);
           return state;
         }
         if (odd) {

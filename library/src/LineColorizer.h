@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CharacterScan.h"
+#include "CharacterScanAvx2.h"
 #include "UnitBuffer.h"
 #include "automation/Text.h"
 
@@ -28,7 +29,7 @@ std::vector<automation::Text> SplitWords(automation::TextView line);
 
 class LineColorizer {
  public:
-  LineColorizer(const Markup& markup, const KeyWordTable& keyWords);
+  LineColorizer(const Markup& markup, const KeyWordTable& keyWords, scan::Vectors vectors = scan::Vectors::Widest);
 
   // The whole text: lines split at CR LF, colorized, joined by CR LF.
   void Colorize(automation::TextView text, CodeWriter& out);
@@ -61,12 +62,18 @@ class LineColorizer {
 
   // Splits the line into words_, keeping keywords and comment openers only.
   LineState ClassifyWords(const char16_t* line, size_t length, bool hasCr);
+  template <class Scan>
+  LineState ClassifyWordsWith(const char16_t* line, size_t length, bool hasCr);
+#if VINDRAL_HAS_AVX2_SCAN
+  VINDRAL_AVX2_LOOP LineState ClassifyWordsAvx2(const char16_t* line, size_t length, bool hasCr);
+#endif
   // Looks up the word [begin, end): the simple way with the quick test's `probes`, or the general
   // way when 0 (the word holds a comma or a code from 128 up but 160).
   void LookUp(const char16_t* line, size_t begin, size_t end, unsigned probes, LineState& state);
   void AddComment(size_t begin, LineState& state);
   // The rest of a line from the block at `base` on, once a comment is open: `bits` holds the
   // block's units past the comment's first word, whose end is `begin`.
+  template <class Scan>
   void CollectComments(const char16_t* line, size_t length, size_t base, scan::WordBits bits, size_t begin,
                        LineState& state);
   void WriteLineDirect(const char16_t* line, size_t length, const LineState& state, bool lineEnd, CodeWriter& out);
@@ -78,6 +85,7 @@ class LineColorizer {
   PaddedText codeBlue_, codeGreen_, codeEndTag_, codeLine_;
   bool markupHasCr_;
   bool skipSingleEnds_;  // no word of one word-end character can be a keyword
+  bool avx2_;
   std::vector<Word> words_;  // reused from line to line
   UnitBuffer padded_;        // a line copied for ColorizeLine
 };

@@ -126,35 +126,37 @@ inline char16_t* PutCharacterReference(char16_t code, char16_t* out) noexcept {
 
 inline bool IsReferenced(char16_t c) noexcept { return c == 38 || c == 60 || c == 62 || (c >= 128 && c < 32768); }
 
-}  // namespace
-
-size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBuffer& out, size_t& escapedLength,
-                  bool& holdsCr) {
+template <class Scan>
+size_t EscapeLineWith(TextView source, size_t start, TextView tabReplacement, UnitBuffer& out, size_t& escapedLength,
+                      bool& holdsCr) {
   const char16_t* const p = source.data();
   const size_t size = source.size();
+  constexpr size_t step = Scan::kEscapeStep;
   // Room for the largest piece one step writes, and for one vector store past it.
-  const size_t room = (tabReplacement.size() > 8 ? tabReplacement.size() : 8) + 8;
+  const size_t room = (tabReplacement.size() > step ? tabReplacement.size() : step) + step + 8;
   char16_t* d = out.Data();
   size_t o = 0;
   holdsCr = false;
   size_t i = start;
   for (;;) {
     if (out.Capacity() < o + room) d = out.Grow(o + room, o);
-#if defined(__SSE2__)
-    if (i && i + 8 <= size) {
-      // Copy eight units, then stop at the first that needs a rewrite or may end the line.
-      const size_t step = scan::CopyToEscapeCandidate(p + i, d + o);
-      i += step;
-      o += step;
-      if (step == 8) continue;
-    } else
-#endif
-    {
+    bool stopped = false;  // at a unit that needs more than a copy
+    if constexpr (step > 0) {
+      if (i && i + step <= size) {
+        // Copy a vector of units, no-break spaces in place, then stop at the first that needs more.
+        const size_t copied = Scan::CopyToEscapeStop(p + i, d + o);
+        i += copied;
+        o += copied;
+        if (copied == step) continue;
+        stopped = true;
+      }
+    }
+    if (!stopped) {
       if (i == size) break;
       const char16_t c = p[i];
-      const char16_t before = i ? p[i - 1] : 10;  // the text start counts as a line start
-      if (!(c == 9 || c == 13 || IsReferenced(c) || (c == 32 && (before == 32 || before == 10)))) {
-        d[o++] = c;
+      if (!(c == 9 || c == 13 || IsReferenced(c))) {
+        const char16_t before = i ? p[i - 1] : 10;  // the text start counts as a line start
+        d[o++] = c == 32 && (before == 32 || before == 10) ? char16_t{160} : c;
         ++i;
         continue;
       }
@@ -164,39 +166,33 @@ size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBu
       if (i + 1 < size && p[i + 1] == 10) break;
       holdsCr = true;
       d[o++] = c;
-      ++i;
-    } else if (c == 32) {
-      // Every further space of the run follows a space.
-#if defined(__SSE2__)
-      // Eight at a time: store eight no-break spaces, keep as many as the run has spaces.
-      while (i + 8 <= size) {
-        if (out.Capacity() < o + room) d = out.Grow(o + room, o);
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_set1_epi16(160));
-        const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(32))));
-        const size_t run = static_cast<size_t>(__builtin_ctz(~spaces)) / 2;  // bit 16 up is clear in spaces
-        i += run;
-        o += run;
-        if (run < 8) break;
-      }
-      if (i < size && p[i] == 32)
-#endif
-      do {
-        if (out.Capacity() < o + room) d = out.Grow(o + room, o);
-        d[o++] = 160;
-        ++i;
-      } while (i < size && p[i] == 32);
     } else if (c == 9) {
       std::memcpy(d + o, tabReplacement.data(), tabReplacement.size() * sizeof(char16_t));
       o += tabReplacement.size();
-      ++i;
     } else {
       o = static_cast<size_t>(PutCharacterReference(c, d + o) - d);
-      ++i;
     }
+    ++i;
   }
   escapedLength = o;
   return i;
+}
+
+#if VINDRAL_HAS_AVX2_SCAN
+VINDRAL_AVX2_LOOP size_t EscapeLineAvx2(TextView source, size_t start, TextView tabReplacement, UnitBuffer& out,
+                                        size_t& escapedLength, bool& holdsCr) {
+  return EscapeLineWith<scan::Avx2Scan>(source, start, tabReplacement, out, escapedLength, holdsCr);
+}
+#endif
+
+}  // namespace
+
+size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBuffer& out, size_t& escapedLength,
+                  bool& holdsCr, scan::Vectors vectors) {
+#if VINDRAL_HAS_AVX2_SCAN
+  if (scan::UseAvx2(vectors)) return EscapeLineAvx2(source, start, tabReplacement, out, escapedLength, holdsCr);
+#endif
+  return EscapeLineWith<scan::BaselineScan>(source, start, tabReplacement, out, escapedLength, holdsCr);
 }
 
 void EscapeText(TextView text, TextView tabReplacement, StringBuilder& out) {

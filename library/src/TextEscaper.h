@@ -3,6 +3,7 @@
 // would misread or collapse. Tabs become `tabReplacement`; "&", "<", ">" and codes 128 to 32767
 // become "&#N;"; a space becomes code 160 when it follows a space or an LF or starts the text, so
 // a browser keeps every column. Unchanged runs are copied whole.
+#include "CharacterScanAvx2.h"
 #include "automation/Text.h"
 
 namespace vindral {
@@ -29,6 +30,6 @@ void EscapePart(automation::TextView part, automation::TextView tabReplacement, 
 // `escapedLength`, and `holdsCr` to whether the line holds a CR. For a `tabReplacement` free of
 // CR and LF.
 size_t EscapeLine(automation::TextView source, size_t start, automation::TextView tabReplacement, UnitBuffer& out,
-                  size_t& escapedLength, bool& holdsCr);
+                  size_t& escapedLength, bool& holdsCr, scan::Vectors vectors = scan::Vectors::Widest);
 
 }  // namespace vindral

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "automation/SafeArray.h"
 #include "engine_test_support.h"
@@ -30,6 +31,16 @@ class Colorizer : public ::testing::Test {
     convert->AddKeyWord(u"Get", {automation::Variant(u"Property")});
   }
   Text Colorize(const Text& text) { return convert->ColorizeLines(text); }
+  // The same with the baseline vectors, whatever the processor has.
+  Text ColorizeWithBaselineVectors(const Text& text) {
+    const Markup markup{convert->CodeBlue(), convert->CodeGreen(), convert->CodeEndTag(), convert->CodeLine(),
+                        convert->Seperator()};
+    StringBuilder colorized;
+    CodeWriter writer(colorized, TextView());
+    LineColorizer(markup, convert->KeyWords(), scan::Vectors::Baseline).Colorize(text, writer);
+    writer.Finish();
+    return colorized.ToString();
+  }
 
   automation::Ref<Convert> convert;
 };
@@ -217,7 +228,9 @@ TEST_F(Colorizer, LongLinesMatchTheWordByWordRules) {
     for (int round = 0; round < 3000; ++round) {
       Text line;
       for (int n = random() % 25; n > 0; --n) line += pieces[random() % std::size(pieces)];
-      ASSERT_EQ(Colorize(line), ReferenceLine(*convert, line)) << automation::ToUtf8(line);
+      const Text expected = ReferenceLine(*convert, line);
+      ASSERT_EQ(Colorize(line), expected) << automation::ToUtf8(line);
+      ASSERT_EQ(ColorizeWithBaselineVectors(line), expected) << automation::ToUtf8(line);
     }
   };
   checkRandomLines();

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "UnitBuffer.h"
 #include "vindral/Convert.h"
 #include "vindral/StringBuilder.h"
 
@@ -116,6 +117,37 @@ TEST(EscapeText, LongTextsMatchTheCharacterRules) {
     for (char16_t& c : text)
       if (random() % 3 == 0) c = alphabet[random() % std::size(alphabet)];
     ASSERT_EQ(Escaped(text), EscapedByDefinition(text, kDefaultTab)) << automation::ToUtf8(text);
+  }
+}
+
+// The conversion escapes line by line, with the widest vectors the processor has or the baseline
+// ones: joined again, the lines must be the text escaped whole.
+TEST(EscapeLine, LinesJoinedAreTheWholeTextEscaped) {
+  std::mt19937 random(9);
+  const char16_t alphabet[] = {u'a', u' ', u' ', u' ', u'\t', u'\r', u'\n', u'\r', u'\n', u'&', u'<',
+                               u'>', u'\u007F', u'\u0080', u'\u00A0', u'\u7FFF', u'\u8000', u'R'};
+  const Text tabs[] = {kDefaultTab, u"", u"0123456789abcdefghij"};
+  for (const scan::Vectors vectors : {scan::Vectors::Widest, scan::Vectors::Baseline}) {
+    for (int round = 0; round < 2000; ++round) {
+      Text text(random() % 200, u'a');
+      for (char16_t& c : text)
+        if (random() % 3 == 0) c = alphabet[random() % std::size(alphabet)];
+      const Text& tab = tabs[random() % std::size(tabs)];
+      UnitBuffer line;
+      Text joined;
+      for (size_t start = 0;;) {
+        size_t length = 0;
+        bool holdsCr = false;
+        const size_t end = EscapeLine(text, start, tab, line, length, holdsCr, vectors);
+        const Text escaped(line.Data(), length);
+        ASSERT_EQ(holdsCr, escaped.find(u'\r') != Text::npos);
+        joined += escaped;
+        if (end == text.size()) break;
+        joined += u"\r\n";
+        start = end + 2;
+      }
+      ASSERT_EQ(joined, EscapedByDefinition(text, tab)) << automation::ToUtf8(text);
+    }
   }
 }
 

@@ -1,0 +1,97 @@
+#pragma once
+// The scans of CharacterScan.h, 16 units per vector, for processors with AVX2. The functions carry
+// their own target, so the library itself stays built for the baseline; a caller compiles its
+// loop for AVX2 by marking it VINDRAL_AVX2_LOOP, and calls it only when HasAvx2().
+#include "CharacterScan.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define VINDRAL_HAS_AVX2_SCAN 1
+#include <immintrin.h>
+#define VINDRAL_AVX2 __attribute__((target("avx2")))
+// Everything the loop calls is compiled into it, for AVX2.
+#define VINDRAL_AVX2_LOOP __attribute__((target("avx2"), flatten))
+#else
+#define VINDRAL_HAS_AVX2_SCAN 0
+#endif
+
+namespace vindral::scan {
+
+// Whether this processor runs the AVX2 scans (asked once).
+bool HasAvx2() noexcept;
+
+// Which scans a conversion uses: the widest the processor has, or the baseline (to test it).
+enum class Vectors : uint8_t { Widest, Baseline };
+inline bool UseAvx2(Vectors vectors) noexcept { return vectors == Vectors::Widest && HasAvx2(); }
+
+#if VINDRAL_HAS_AVX2_SCAN
+
+namespace avx2 {
+
+VINDRAL_AVX2 inline __m256i Load(const char16_t* p) noexcept {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+VINDRAL_AVX2 inline __m256i Is(__m256i v, char16_t c) noexcept {
+  return _mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(c)));
+}
+VINDRAL_AVX2 inline __m256i Or(__m256i a, __m256i b) noexcept { return _mm256_or_si256(a, b); }
+// Units that end a word.
+VINDRAL_AVX2 inline __m256i Ends(__m256i v) noexcept {
+  // Signed, codes from 32768 up are negative: one compare takes them with those below 33.
+  const __m256i low = _mm256_cmpgt_epi16(_mm256_set1_epi16(33), v);
+  const __m256i brackets = Is(_mm256_and_si256(v, _mm256_set1_epi16(~1)), u'(');  // "(" and ")"
+  return Or(Or(low, brackets), Or(Is(v, 160), Is(v, u'.')));
+}
+// Commas, and codes from 128 up other than 160.
+VINDRAL_AVX2 inline __m256i Odd(__m256i v) noexcept {
+  const __m256i from128 = _mm256_cmpeq_epi16(_mm256_max_epu16(v, _mm256_set1_epi16(128)), v);
+  return Or(_mm256_andnot_si256(Is(v, 160), from128), Is(v, u','));
+}
+// "REM" starting at each of the 16 units from p.
+VINDRAL_AVX2 inline __m256i Rem(const char16_t* p) noexcept {
+  return _mm256_and_si256(_mm256_and_si256(Is(Load(p), u'R'), Is(Load(p + 1), u'E')), Is(Load(p + 2), u'M'));
+}
+// One bit per unit of two vectors of 16; packing interleaves their halves, the permute restores the order.
+VINDRAL_AVX2 inline uint32_t Bits(__m256i low, __m256i high) noexcept {
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(packed));
+}
+
+}  // namespace avx2
+
+struct Avx2Scan {
+  static constexpr size_t kBlock = 32;
+  static constexpr size_t kEscapeStep = 16;
+
+  VINDRAL_AVX2 static WordBits ClassifyBlock(const char16_t* p, size_t count) noexcept {
+    using namespace avx2;
+    const uint32_t inLine = LowBits<kBlock>(count);
+    const __m256i a = Load(p), b = Load(p + 16);
+    WordBits result;
+    result.ends = Bits(Ends(a), Ends(b)) & inLine;
+    result.odd = Bits(Odd(a), Odd(b)) & inLine;
+    if (count >= kBlock + 2) {
+      result.marks = Bits(Or(Is(a, u'\''), Rem(p)), Or(Is(b, u'\''), Rem(p + 16)));
+    } else {
+      // "REM" must lie within the line.
+      const uint32_t remInLine = count > 2 ? LowBits<kBlock>(count - 2) : 0;
+      result.marks = (Bits(Is(a, u'\''), Is(b, u'\'')) & inLine) | (Bits(Rem(p), Rem(p + 16)) & remInLine);
+    }
+    return result;
+  }
+
+  // As BaselineScan::CopyToEscapeStop, for 16 units.
+  VINDRAL_AVX2 static size_t CopyToEscapeStop(const char16_t* p, char16_t* d) noexcept {
+    using namespace avx2;
+    const __m256i v = Load(p), before = Load(p - 1);
+    const __m256i noBreak = _mm256_and_si256(Is(v, u' '), Or(Is(before, u' '), Is(before, u'\n')));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(v, _mm256_set1_epi16(160), noBreak));
+    const __m256i hit = Or(Or(Or(Is(v, u'\t'), Is(v, u'&')), Or(Is(v, u'<'), Is(v, u'>'))),
+                           Or(_mm256_cmpgt_epi16(v, _mm256_set1_epi16(127)), Is(v, u'\r')));
+    const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(hit));
+    return mask ? static_cast<size_t>(__builtin_ctz(mask)) / 2 : 16;
+  }
+};
+
+#endif
+
+}  // namespace vindral::scan
