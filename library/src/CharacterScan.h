@@ -60,17 +60,6 @@ inline size_t NextWordBreakOrMarker(const char16_t* p, size_t i, size_t length) 
   return length;
 }
 
-// Copies `n` units; may read and write up to 7 units past the ends of both.
-inline char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept {
-#if defined(__SSE2__)
-  for (size_t k = 0; k < n; k += 8)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
-#else
-  std::memcpy(d, s, n * sizeof(char16_t));
-#endif
-  return d + n;
-}
-
 // The word structure of a block of units from `p`, of which the first `count` belong to the line
 // (the rest only readable): bit j of `ends` is set when p[j] closes a word; of `marks` when p[j]
 // opens a comment marker ("'", or "REM" within the line); of `odd` when p[j] is a comma or a code
@@ -88,6 +77,9 @@ constexpr uint32_t LowBits(size_t count) noexcept {
   return count >= width ? static_cast<uint32_t>(~uint64_t{0} >> (64 - width)) : (1u << count) - 1;
 }
 
+// The most units a padded copy of any width reads or writes past the end of a piece.
+constexpr size_t kCopyOverrun = 16;
+
 // The scans of one vector width. The line colorizer and escaper are written once against this
 // interface; a wider one (CharacterScanAvx2.h) is chosen at run time where the processor has it.
 struct BaselineScan {
@@ -97,7 +89,10 @@ struct BaselineScan {
 #else
   static constexpr size_t kEscapeStep = 0;  // no vector step: the escaper goes unit by unit
 #endif
+  static constexpr size_t kCopy = 8;  // units CopyUnitsPadded moves at a time
   static WordBits ClassifyBlock(const char16_t* p, size_t count) noexcept;
+  // Copies `n` units; may read and write up to kCopy - 1 units past the ends of both.
+  static char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept;
 #if defined(__SSE2__)
   static size_t CopyToEscapeStop(const char16_t* p, char16_t* d) noexcept;
 #endif
@@ -174,5 +169,15 @@ inline size_t BaselineScan::CopyToEscapeStop(const char16_t* p, char16_t* d) noe
   return mask ? static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2 : 8;
 }
 #endif
+
+inline char16_t* BaselineScan::CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept {
+#if defined(__SSE2__)
+  for (size_t k = 0; k < n; k += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+#else
+  std::memcpy(d, s, n * sizeof(char16_t));
+#endif
+  return d + n;
+}
 
 }  // namespace vindral::scan

@@ -19,9 +19,10 @@ namespace vindral::scan {
 // Whether this processor runs the AVX2 scans (asked once).
 bool HasAvx2() noexcept;
 
-// Which scans a conversion uses: the widest the processor has, or the baseline (to test it).
-enum class Vectors : uint8_t { Widest, Baseline };
-inline bool UseAvx2(Vectors vectors) noexcept { return vectors == Vectors::Widest && HasAvx2(); }
+// Which scans a conversion uses: chosen once, the widest the processor has (tests also ask for
+// the baseline ones).
+enum class Vectors : uint8_t { Baseline, Avx2 };
+inline Vectors WidestVectors() noexcept { return HasAvx2() ? Vectors::Avx2 : Vectors::Baseline; }
 
 #if VINDRAL_HAS_AVX2_SCAN
 
@@ -77,6 +78,13 @@ struct Avx2Scan {
       result.marks = (Bits(Is(a, u'\''), Is(b, u'\'')) & inLine) | (Bits(Rem(p), Rem(p + 16)) & remInLine);
     }
     return result;
+  }
+
+  static constexpr size_t kCopy = 16;
+  VINDRAL_AVX2 static char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept {
+    for (size_t k = 0; k < n; k += kCopy)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), avx2::Load(s + k));
+    return d + n;
   }
 
   // As BaselineScan::CopyToEscapeStop, for 16 units.

@@ -10,7 +10,7 @@ class CodeWriter {
  public:
   CodeWriter(StringBuilder& out, automation::TextView lineBreak)
       : out_(out), lineBreak_(lineBreak), lineEnd_(automation::Text(lineBreak) + u"\r\n") {
-    lineEnd_.append(8, u'\0');
+    lineEnd_.append(kPadding, u'\0');
   }
   CodeWriter(const CodeWriter&) = delete;
   CodeWriter& operator=(const CodeWriter&) = delete;
@@ -31,9 +31,10 @@ class CodeWriter {
   void Commit(size_t units) { out_.CommitAppend(units); }
   // Writes a CR LF known to be one (the join between two lines).
   void WriteLineEnd();
-  // What WriteLineEnd writes while AcceptsDirect(), followed by 8 readable units.
+  // What WriteLineEnd writes while AcceptsDirect(), followed by kPadding readable units.
+  static constexpr size_t kPadding = 16;
   const char16_t* DirectLineEnd() const noexcept { return lineEnd_.data(); }
-  size_t DirectLineEndSize() const noexcept { return lineEnd_.size() - 8; }
+  size_t DirectLineEndSize() const noexcept { return lineEnd_.size() - kPadding; }
   // Writes a CR held back from the last write; call once after the last write.
   void Finish();
 
@@ -42,7 +43,7 @@ class CodeWriter {
 
   StringBuilder& out_;
   automation::TextView lineBreak_;
-  automation::Text lineEnd_;  // lineBreak_, CR LF, 8 zeros
+  automation::Text lineEnd_;  // lineBreak_, CR LF, kPadding zeros
   bool pendingCr_ = false;  // the last written character is a CR that is not yet in the builder
 };
 

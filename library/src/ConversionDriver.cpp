@@ -35,13 +35,13 @@ void EscapeThenColorize(TextView source, TextView tabReplacement, LineColorizer&
 // The same result line by line: escaping never makes or removes a CR or LF here, so the escaped
 // text has a line end exactly where the source has one, and one line of it is all that is held.
 void EscapeAndColorizeByLine(TextView source, TextView tabReplacement, LineColorizer& colorizer,
-                             CodeWriter& writer) {
+                             CodeWriter& writer, scan::Vectors vectors) {
   UnitBuffer line;
   size_t lineStart = 0;
   for (;;) {
     size_t length = 0;
     bool holdsCr = false;
-    const size_t lineEnd = EscapeLine(source, lineStart, tabReplacement, line, length, holdsCr);
+    const size_t lineEnd = EscapeLine(source, lineStart, tabReplacement, line, length, holdsCr, vectors);
     const bool last = lineEnd == source.size();
     colorizer.ColorizePaddedLine(line.Data(), length, holdsCr, !last, writer);
     if (last) return;
@@ -64,10 +64,11 @@ int32_t Convert::ConvertCode() {
   // chunked capacity, as appending it in one piece, without holding a second copy of it.
   try {
     const Markup markup{codeBlue_, codeGreen_, codeEndTag_, codeLine_, seperator_};
-    LineColorizer colorizer(markup, *keyWords_);
+    const scan::Vectors vectors = scan::WidestVectors();
+    LineColorizer colorizer(markup, *keyWords_, vectors);
     CodeWriter writer(*output, lineBreak_);
     if (tabReplacement_.find_first_of(u"\r\n") == Text::npos)
-      EscapeAndColorizeByLine(input->View(), tabReplacement_, colorizer, writer);
+      EscapeAndColorizeByLine(input->View(), tabReplacement_, colorizer, writer, vectors);
     else
       EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
     writer.Finish();

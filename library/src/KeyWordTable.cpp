@@ -127,6 +127,7 @@ void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry, const EntryInf
   if (!slots.empty()) slots_.swap(slots);
   PutInSlots(slots_, chain);
   const size_t n = keyWord.size();
+  if (n && IsWordEnd(keyWord[n - 1])) endsWithWordEnd_ = true;
   const size_t bit = ChainIndex(n, n ? keyWord[0] : 0) * 32 + (n ? (keyWord[n - 1] & 31u) : 0);
   filter_[bit / 64] |= uint64_t{1} << (bit % 64);
   if (n == 0) std::fill(filter_.begin(), filter_.begin() + 128 * 32 / 64, ~uint64_t{0});

@@ -140,6 +140,16 @@ class KeyWordTable {
   // Whether a word made of one word-end character (below 128, or 160) may pass the quick test;
   // when not, the colorizer may skip such words unseen, as the lookup is sure to answer none.
   bool MayMatchSingleEnd() const noexcept;
+  // Whether some keyword text ends with a word-end character. When none does, a word that ends
+  // with one can only match without it, and QuickTestShorter may stand for QuickTest.
+  bool SomeKeyWordEndsWithWordEnd() const noexcept { return endsWithWordEnd_; }
+  static unsigned QuickTestShorter(const uint64_t* bits, const char16_t* word, size_t length) noexcept {
+    const auto m = static_cast<uint32_t>(length - 1 < kLengthClasses ? length - 1 : kLengthClasses - 1);
+    const uint32_t shorter =
+        m << 12 | uint32_t{kSimple.lower[word[0] & 255]} << 5 | (kSimple.lower[word[length - 2] & 255] & 31u);
+    return (kSimple.follow[word[length - 1] & 255] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u)
+           << 1;
+  }
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
   Match FindSimple(TextView word, WordPlace place) const;
   // FindSimple for a word followed by at least 8 readable units, trying the texts `probes` (from
@@ -214,6 +224,7 @@ class KeyWordTable {
   std::vector<int32_t> chains_;  // first bucket per length and first character, -1 for none
   std::vector<Slot> slots_;      // open-addressing hash of the bucket texts
   std::vector<uint64_t> filter_;  // the bits of MayHold
+  bool endsWithWordEnd_ = false;
 
   // Scratch space reused by every lookup (the table is used from one thread).
   mutable Text form_;

@@ -14,6 +14,7 @@ using automation::TextView;
 namespace {
 
 constexpr char16_t kCr = 13;
+static_assert(CodeWriter::kPadding >= scan::kCopyOverrun && UnitBuffer::kSlack >= scan::kCopyOverrun);
 constexpr char16_t kLf = 10;
 
 // Calls `onWord(begin, end, hasMarker)` for every word of a line; returns whether it holds a CR.
@@ -44,7 +45,7 @@ bool HoldsCr(TextView text) { return text.find(kCr) != TextView::npos; }
 
 LineColorizer::PaddedText Padded(TextView text) {
   LineColorizer::PaddedText padded{Text(text), text.size()};
-  padded.text.append(8, u'\0');
+  padded.text.append(scan::kCopyOverrun, u'\0');
   return padded;
 }
 
@@ -66,7 +67,7 @@ LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords,
       markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
                    HoldsCr(markup.codeLine)),
       skipSingleEnds_(!keyWords.MayMatchSingleEnd()),
-      avx2_(scan::UseAvx2(vectors)) {}
+      avx2_(VINDRAL_HAS_AVX2_SCAN && vectors == scan::Vectors::Avx2) {}
 
 void LineColorizer::Colorize(TextView text, CodeWriter& out) {
   if (text.empty()) return;
@@ -119,21 +120,8 @@ void LineColorizer::CollectComments(const char16_t* p, size_t length, size_t bas
   }
 }
 
-LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t length, bool hasCr) {
-#if VINDRAL_HAS_AVX2_SCAN
-  if (avx2_) return ClassifyWordsAvx2(p, length, hasCr);
-#endif
-  return ClassifyWordsWith<scan::BaselineScan>(p, length, hasCr);
-}
-
-#if VINDRAL_HAS_AVX2_SCAN
-LineColorizer::LineState LineColorizer::ClassifyWordsAvx2(const char16_t* p, size_t length, bool hasCr) {
-  return ClassifyWordsWith<scan::Avx2Scan>(p, length, hasCr);
-}
-#endif
-
 template <class Scan>
-LineColorizer::LineState LineColorizer::ClassifyWordsWith(const char16_t* p, size_t length, bool hasCr) {
+LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t length, bool hasCr) {
   // One pass over the line, a block of units at a time: words end at word-end characters; only keywords
   // and the words that open comments are kept, since everything else is written as it stands.
   // Most words hold neither a marker nor an odd unit and fail the table's quick test: that path
@@ -145,9 +133,13 @@ LineColorizer::LineState LineColorizer::ClassifyWordsWith(const char16_t* p, siz
   size_t begin = 0;
   uint32_t endBefore = 1;  // whether the unit in front of the block ends a word (or the line starts there)
   bool pendingMark = false, pendingOdd = false;  // the word still open holds such a unit in an earlier block
+  // The words of this loop end with their word-end character.
   const uint64_t* const quickBits = keyWords_.QuickBits();
-  auto quickTest = [quickBits](const char16_t* word, size_t n) {
-    return quickBits ? KeyWordTable::QuickTest(quickBits, word, n) : 3u;
+  const bool wholeMayMatch = keyWords_.SomeKeyWordEndsWithWordEnd();
+  auto quickTest = [quickBits, wholeMayMatch](const char16_t* word, size_t n) {
+    if (!quickBits) return 3u;
+    return wholeMayMatch ? KeyWordTable::QuickTest(quickBits, word, n)
+                         : KeyWordTable::QuickTestShorter(quickBits, word, n);
   };
   for (size_t base = 0; base < length; base += Scan::kBlock) {
     scan::WordBits bits = Scan::ClassifyBlock(p + base, length - base);
@@ -219,36 +211,55 @@ void LineColorizer::ColorizeLine(TextView line, CodeWriter& out) {
 
 void LineColorizer::ColorizePaddedLine(const char16_t* line, size_t length, bool hasCr, bool lineEnd,
                                        CodeWriter& out) {
+#if VINDRAL_HAS_AVX2_SCAN
+  if (avx2_) return ColorizePaddedLineAvx2(line, length, hasCr, lineEnd, out);
+#endif
+  ColorizePaddedLineWith<scan::BaselineScan>(line, length, hasCr, lineEnd, out);
+}
+
+#if VINDRAL_HAS_AVX2_SCAN
+void LineColorizer::ColorizePaddedLineAvx2(const char16_t* line, size_t length, bool hasCr, bool lineEnd,
+                                           CodeWriter& out) {
+  ColorizePaddedLineWith<scan::Avx2Scan>(line, length, hasCr, lineEnd, out);
+}
+#endif
+
+template <class Scan>
+void LineColorizer::ColorizePaddedLineWith(const char16_t* line, size_t length, bool hasCr, bool lineEnd,
+                                           CodeWriter& out) {
   if (length == 0) {
     if (lineEnd) out.WriteLineEnd();
     return;
   }
-  const LineState state = ClassifyWords(line, length, hasCr);
+  const LineState state = ClassifyWords<Scan>(line, length, hasCr);
   // Without a CR in sight no line end can form inside the line: straight into the builder.
   if (!state.hasCr && !markupHasCr_ && out.AcceptsDirect()) {
-    WriteLineDirect(line, length, state, lineEnd, out);
+    WriteLineDirect<Scan>(line, length, state, lineEnd, out);
   } else {
     WriteLineScanned(TextView(line, length), state, out);
     if (lineEnd) out.WriteLineEnd();
   }
 }
 
+template <class Scan>
 void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const LineState& state, bool lineEnd,
                                     CodeWriter& out) {
   const size_t lineEndSize = lineEnd ? out.DirectLineEndSize() : 0;
-  const size_t room = length + 8 + codeLine_.size + codeEndTag_.size + state.comments * codeGreen_.size +
-                      state.keyWords * (codeBlue_.size + codeEndTag_.size) + lineEndSize;
+  const size_t room = length + scan::kCopyOverrun + codeLine_.size + codeEndTag_.size +
+                      state.comments * codeGreen_.size + state.keyWords * (codeBlue_.size + codeEndTag_.size) +
+                      lineEndSize;
   char16_t* const start = out.Room(room);
   char16_t* d = start;
-  auto put = [&d](const PaddedText& piece) { d = scan::CopyUnitsPadded(d, piece.text.data(), piece.size); };
+  auto copy = [&d](const char16_t* units, size_t n) { d = Scan::CopyUnitsPadded(d, units, n); };
+  auto put = [&copy](const PaddedText& piece) { copy(piece.text.data(), piece.size); };
   if (WantsSeparator(state.flags)) put(codeLine_);
   // Plain words are written in runs, as they stand in the line.
   size_t runStart = 0;
   for (const Word& word : words_) {
-    d = scan::CopyUnitsPadded(d, line + runStart, word.begin - runStart);
+    copy(line + runStart, word.begin - runStart);
     if (word.kind == WordKind::KeyWord) {
       put(codeBlue_);
-      d = scan::CopyUnitsPadded(d, line + word.begin, word.end - word.begin);
+      copy(line + word.begin, word.end - word.begin);
       put(codeEndTag_);
       runStart = word.end;
     } else {
@@ -256,9 +267,9 @@ void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const L
       runStart = word.begin;
     }
   }
-  d = scan::CopyUnitsPadded(d, line + runStart, length - runStart);
+  copy(line + runStart, length - runStart);
   if (state.inComment) put(codeEndTag_);
-  d = scan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
+  copy(out.DirectLineEnd(), lineEndSize);
   out.Commit(static_cast<size_t>(d - start));
 }
 

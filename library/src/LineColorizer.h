@@ -29,7 +29,7 @@ std::vector<automation::Text> SplitWords(automation::TextView line);
 
 class LineColorizer {
  public:
-  LineColorizer(const Markup& markup, const KeyWordTable& keyWords, scan::Vectors vectors = scan::Vectors::Widest);
+  LineColorizer(const Markup& markup, const KeyWordTable& keyWords, scan::Vectors vectors = scan::WidestVectors());
 
   // The whole text: lines split at CR LF, colorized, joined by CR LF.
   void Colorize(automation::TextView text, CodeWriter& out);
@@ -39,7 +39,7 @@ class LineColorizer {
   // holds a CR; with `lineEnd` the line end that joins it to the next follows it.
   void ColorizePaddedLine(const char16_t* line, size_t length, bool hasCr, bool lineEnd, CodeWriter& out);
 
-  // A markup text followed by 8 zero units, for copies that move 8 units at a time.
+  // A markup text followed by scan::kCopyOverrun zero units, for copies that move several units at a time.
   struct PaddedText {
     automation::Text text;
     size_t size;
@@ -60,13 +60,15 @@ class LineColorizer {
     size_t comments = 0;
   };
 
-  // Splits the line into words_, keeping keywords and comment openers only.
-  LineState ClassifyWords(const char16_t* line, size_t length, bool hasCr);
-  template <class Scan>
-  LineState ClassifyWordsWith(const char16_t* line, size_t length, bool hasCr);
 #if VINDRAL_HAS_AVX2_SCAN
-  VINDRAL_AVX2_LOOP LineState ClassifyWordsAvx2(const char16_t* line, size_t length, bool hasCr);
+  VINDRAL_AVX2_LOOP void ColorizePaddedLineAvx2(const char16_t* line, size_t length, bool hasCr, bool lineEnd,
+                                                CodeWriter& out);
 #endif
+  template <class Scan>
+  void ColorizePaddedLineWith(const char16_t* line, size_t length, bool hasCr, bool lineEnd, CodeWriter& out);
+  // Splits the line into words_, keeping keywords and comment openers only.
+  template <class Scan>
+  LineState ClassifyWords(const char16_t* line, size_t length, bool hasCr);
   // Looks up the word [begin, end): the simple way with the quick test's `probes`, or the general
   // way when 0 (the word holds a comma or a code from 128 up but 160).
   void LookUp(const char16_t* line, size_t begin, size_t end, unsigned probes, LineState& state);
@@ -76,6 +78,7 @@ class LineColorizer {
   template <class Scan>
   void CollectComments(const char16_t* line, size_t length, size_t base, scan::WordBits bits, size_t begin,
                        LineState& state);
+  template <class Scan>
   void WriteLineDirect(const char16_t* line, size_t length, const LineState& state, bool lineEnd, CodeWriter& out);
   void WriteLineScanned(automation::TextView line, const LineState& state, CodeWriter& out);
   bool WantsSeparator(uint8_t procedureFlags) const noexcept;

@@ -190,7 +190,7 @@ VINDRAL_AVX2_LOOP size_t EscapeLineAvx2(TextView source, size_t start, TextView 
 size_t EscapeLine(TextView source, size_t start, TextView tabReplacement, UnitBuffer& out, size_t& escapedLength,
                   bool& holdsCr, scan::Vectors vectors) {
 #if VINDRAL_HAS_AVX2_SCAN
-  if (scan::UseAvx2(vectors)) return EscapeLineAvx2(source, start, tabReplacement, out, escapedLength, holdsCr);
+  if (vectors == scan::Vectors::Avx2) return EscapeLineAvx2(source, start, tabReplacement, out, escapedLength, holdsCr);
 #endif
   return EscapeLineWith<scan::BaselineScan>(source, start, tabReplacement, out, escapedLength, holdsCr);
 }

@@ -30,6 +30,6 @@ void EscapePart(automation::TextView part, automation::TextView tabReplacement, 
 // `escapedLength`, and `holdsCr` to whether the line holds a CR. For a `tabReplacement` free of
 // CR and LF.
 size_t EscapeLine(automation::TextView source, size_t start, automation::TextView tabReplacement, UnitBuffer& out,
-                  size_t& escapedLength, bool& holdsCr, scan::Vectors vectors = scan::Vectors::Widest);
+                  size_t& escapedLength, bool& holdsCr, scan::Vectors vectors);
 
 }  // namespace vindral

@@ -127,7 +127,7 @@ TEST(EscapeLine, LinesJoinedAreTheWholeTextEscaped) {
   const char16_t alphabet[] = {u'a', u' ', u' ', u' ', u'\t', u'\r', u'\n', u'\r', u'\n', u'&', u'<',
                                u'>', u'\u007F', u'\u0080', u'\u00A0', u'\u7FFF', u'\u8000', u'R'};
   const Text tabs[] = {kDefaultTab, u"", u"0123456789abcdefghij"};
-  for (const scan::Vectors vectors : {scan::Vectors::Widest, scan::Vectors::Baseline}) {
+  for (const scan::Vectors vectors : {scan::WidestVectors(), scan::Vectors::Baseline}) {
     for (int round = 0; round < 2000; ++round) {
       Text text(random() % 200, u'a');
       for (char16_t& c : text)
