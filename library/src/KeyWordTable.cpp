@@ -283,12 +283,16 @@ bool KeyWordTable::MayMatchSingleEnd() const noexcept {
   return false;
 }
 
+inline size_t KeyWordTable::HashOf(uint64_t low, uint64_t high, size_t length) const noexcept {
+  const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ length) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(mixed >> 32) & (slots_.size() - 1);
+}
+
 size_t KeyWordTable::SlotOf(const char16_t* prefix, size_t length) const noexcept {
   uint64_t low = 0, high = 0;
   std::memcpy(&low, prefix, 8);
   std::memcpy(&high, prefix + 4, 8);
-  const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ length) * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<size_t>(mixed >> 32) & (slots_.size() - 1);
+  return HashOf(low, high, length);
 }
 
 void KeyWordTable::PutInSlots(std::vector<Slot>& slots, int32_t bucket) const noexcept {
@@ -298,7 +302,7 @@ void KeyWordTable::PutInSlots(std::vector<Slot>& slots, int32_t bucket) const no
   std::memcpy(&low, b.prefix, 8);
   std::memcpy(&high, b.prefix + 4, 8);
   const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ b.keyWord.size()) * 0xC2B2AE3D27D4EB4Full;
-  size_t at = static_cast<size_t>(mixed >> 32) & mask;
+  size_t at = static_cast<size_t>(mixed >> 32) & mask;  // HashOf, for a slot table not yet in place
   while (slots[at].bucket >= 0) at = (at + 1) & mask;
   Slot& slot = slots[at];
   std::memcpy(slot.prefix, b.prefix, sizeof(slot.prefix));
@@ -312,20 +316,24 @@ std::vector<KeyWordTable::Slot> KeyWordTable::GrownSlots() const {
   return slots;
 }
 
-const KeyWordTable::Bucket* KeyWordTable::FindLoweredPadded(const char16_t* lowered, const char16_t* word,
-                                                             size_t length) const noexcept {
+// Two probes per lookup at most: inlined, so the lowered units stay in a register.
+[[gnu::always_inline]] inline const KeyWordTable::Bucket* KeyWordTable::FindLoweredPadded(
+    const char16_t* lowered, const char16_t* word, size_t length) const noexcept {
   static constexpr char16_t kLanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   const size_t head = length < 8 ? length : 8;
-  char16_t prefix[8];
 #if defined(__SSE2__)
   const __m128i key = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered)),
                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes + 8 - head)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix), key);
+  const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(key));
+  const auto high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+  const size_t first = HashOf(low, high, length);
 #else
+  char16_t prefix[8];
   for (size_t i = 0; i < 8; ++i) prefix[i] = lowered[i] & kLanes[8 - head + i];
+  const size_t first = SlotOf(prefix, length);
 #endif
   const size_t mask = slots_.size() - 1;
-  for (size_t at = SlotOf(prefix, length); slots_[at].bucket >= 0; at = (at + 1) & mask) {
+  for (size_t at = first; slots_[at].bucket >= 0; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.length != length) continue;
 #if defined(__SSE2__)

@@ -202,6 +202,8 @@ class KeyWordTable {
   const Bucket* FindLoweredPadded(const char16_t* lowered, const char16_t* word, size_t length) const noexcept;
   // The slot of a keyword text in slots_, from its length and first 8 units (zeros past its end).
   size_t SlotOf(const char16_t* prefix, size_t length) const noexcept;
+  // The same from the first 8 units as two 64-bit halves.
+  size_t HashOf(uint64_t low, uint64_t high, size_t length) const noexcept;
   // A bucket's place in the hash index, with the parts of its text the probe compares first, so a
   // probe reads the bucket itself only for texts longer than 8 units.
   struct Slot {
