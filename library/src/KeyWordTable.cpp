@@ -215,12 +215,21 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView pr
 
 KeyWordTable::Match KeyWordTable::Find(TextView word, WordPlace place) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
-  bool simple = true;
+  bool simple = true, commas = false;
   for (size_t i = 0; i < word.size(); ++i) {
     const char16_t c = word[i];
-    simple &= (c < 128 ? c != u',' : c == 160) && (i + 1 == word.size() || !IsFollow(c));
+    commas |= c == u',';
+    simple &= (c < 128 || c == 160) && (i + 1 == word.size() || !IsFollow(c));
   }
-  if (simple) return FindSimple(word, place);
+  if (simple && !commas) return FindSimple(word, place);
+  if (simple && word.size() <= kShortForm) {
+    // Without its commas such a word is a simple one: its lookup form, lowered, in a padded buffer.
+    char16_t form[kShortForm + 8] = {};
+    size_t n = 0;
+    for (const char16_t c : word)
+      if (c != u',') form[n++] = c < 128 ? kAscii.lower[c] : c;
+    return FindSimplePadded(TextView(form, n), place, n && IsFollow(form[n - 1]) ? 3 : 1);
+  }
 
   const TextView form = LookupForm(word);
   candidates_.clear();

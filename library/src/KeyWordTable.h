@@ -190,6 +190,8 @@ class KeyWordTable {
     return static_cast<unsigned>(filter_.data()[bit / 64] >> (bit % 64)) & 1u;
   }
   static constexpr size_t kLengthClasses = 32;
+  // Words with commas up to this length are looked up without a copy on the heap.
+  static constexpr size_t kShortForm = 64;
   // The chain of keywords of `length` units whose first unit, lower-cased, is `first`.
   static size_t ChainIndex(size_t length, char16_t first) noexcept {
     return (length < kLengthClasses ? length : kLengthClasses - 1) * 128 + (length ? (first & 127u) : 0);
