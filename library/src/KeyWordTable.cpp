@@ -315,8 +315,10 @@ void KeyWordTable::PutInSlots(std::vector<Slot>& slots, int32_t bucket) const no
   while (slots[at].bucket >= 0) at = (at + 1) & mask;
   Slot& slot = slots[at];
   std::memcpy(slot.prefix, b.prefix, sizeof(slot.prefix));
-  slot.length = b.keyWord.size();
+  slot.length = static_cast<uint32_t>(b.keyWord.size());
   slot.bucket = bucket;
+  slot.freeEntry = b.firstFree ? b.entries[0] : -1;
+  slot.freeFlag = b.firstFlag;
 }
 
 std::vector<KeyWordTable::Slot> KeyWordTable::GrownSlots() const {
@@ -326,7 +328,7 @@ std::vector<KeyWordTable::Slot> KeyWordTable::GrownSlots() const {
 }
 
 // Two probes per lookup at most: inlined, so the lowered units stay in a register.
-[[gnu::always_inline]] inline const KeyWordTable::Bucket* KeyWordTable::FindLoweredPadded(
+[[gnu::always_inline]] inline const KeyWordTable::Slot* KeyWordTable::FindLoweredPadded(
     const char16_t* lowered, const char16_t* word, size_t length) const noexcept {
   static constexpr char16_t kLanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   const size_t head = length < 8 ? length : 8;
@@ -351,10 +353,12 @@ std::vector<KeyWordTable::Slot> KeyWordTable::GrownSlots() const {
     bool equal = SameUnits(prefix, slot.prefix, 8);
 #endif
     if (!equal) continue;
-    const Bucket& bucket = buckets_[static_cast<size_t>(slot.bucket)];
-    for (size_t i = 8; equal && i < length; ++i)
-      equal = bucket.keyWord[i] == (word[i] < 128 ? kAscii.lower[word[i]] : word[i]);
-    if (equal) return &bucket;
+    if (length > 8) {
+      const Bucket& bucket = buckets_[static_cast<size_t>(slot.bucket)];
+      for (size_t i = 8; equal && i < length; ++i)
+        equal = bucket.keyWord[i] == (word[i] < 128 ? kAscii.lower[word[i]] : word[i]);
+    }
+    if (equal) return &slot;
   }
   return nullptr;
 }
@@ -371,14 +375,17 @@ KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, WordPlace plac
   for (size_t i = 0; i < 8; ++i) lowered[i] = i < n && word[i] < 128 ? kAscii.lower[word[i]] : (i < n ? word[i] : 0);
 #endif
   if (n == 0) lowered[0] = 0;
-  const Bucket* candidates[2];
+  const Slot* found[2];
   size_t count = 0;
   if (probes & 2) {
-    if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n - 1)) candidates[count++] = bucket;
+    if (const Slot* slot = FindLoweredPadded(lowered, word.data(), n - 1)) found[count++] = slot;
   }
   if (probes & 1) {
-    if (const Bucket* bucket = FindLoweredPadded(lowered, word.data(), n)) candidates[count++] = bucket;
+    if (const Slot* slot = FindLoweredPadded(lowered, word.data(), n)) found[count++] = slot;
   }
+  if (count == 1 && found[0]->freeEntry >= 0) return Match{found[0]->freeEntry, found[0]->freeFlag};
+  const Bucket* candidates[2];
+  for (size_t k = 0; k < count; ++k) candidates[k] = &buckets_[static_cast<size_t>(found[k]->bucket)];
   return Answer(candidates, count, place);
 }
 

@@ -200,18 +200,23 @@ class KeyWordTable {
   // FindBucket for the first `length` units of `word` lower-cased; `first` is word[0] lower-cased.
   const Bucket* FindLowered(const char16_t* word, size_t length, char16_t first) const noexcept;
   // FindLowered given the first 8 units of the word already lower-cased in `lowered`: one probe
-  // of the hash index.
-  const Bucket* FindLoweredPadded(const char16_t* lowered, const char16_t* word, size_t length) const noexcept;
+  // of the hash index, answering with the text's slot.
+  struct Slot;
+  const Slot* FindLoweredPadded(const char16_t* lowered, const char16_t* word, size_t length) const noexcept;
   // The slot of a keyword text in slots_, from its length and first 8 units (zeros past its end).
   size_t SlotOf(const char16_t* prefix, size_t length) const noexcept;
   // The same from the first 8 units as two 64-bit halves.
   size_t HashOf(uint64_t low, uint64_t high, size_t length) const noexcept;
   // A bucket's place in the hash index, with the parts of its text the probe compares first, so a
   // probe reads the bucket itself only for texts longer than 8 units.
+  // It also answers for a bucket whose first entry has no context list (most lookups), so such
+  // a lookup reads no bucket: the table's hot part stays small in the cache.
   struct Slot {
     char16_t prefix[8] = {};
-    size_t length = 0;
-    int32_t bucket = -1;  // -1 for a free slot
+    uint32_t length = 0;
+    int32_t bucket = -1;      // -1 for a free slot
+    int32_t freeEntry = -1;   // the bucket's first entry when it has no context list, else -1
+    uint8_t freeFlag = 0;     // that entry's procedure flag
   };
   // slots_ of twice the size holding every bucket; changes nothing.
   std::vector<Slot> GrownSlots() const;
