@@ -374,7 +374,6 @@ KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, WordPlace plac
 #else
   for (size_t i = 0; i < 8; ++i) lowered[i] = i < n && word[i] < 128 ? kAscii.lower[word[i]] : (i < n ? word[i] : 0);
 #endif
-  if (n == 0) lowered[0] = 0;
   const Slot* found[2];
   size_t count = 0;
   if (probes & 2) {
