@@ -33,19 +33,30 @@ void EscapeThenColorize(TextView source, TextView tabReplacement, LineColorizer&
 }
 
 // The same result line by line: escaping never makes or removes a CR or LF here, so the escaped
-// text has a line end exactly where the source has one, and one line of it is all that is held.
+// text has a line end exactly where the source has one, and a line or two of it is all that is
+// held. Each line is escaped one line ahead of its colorizing, so the colorizer reads units whose
+// vector stores have reached the cache instead of waiting for them to be forwarded.
 void EscapeAndColorizeByLine(TextView source, TextView tabReplacement, LineColorizer& colorizer,
                              CodeWriter& writer, scan::Vectors vectors) {
-  UnitBuffer line;
-  size_t lineStart = 0;
-  for (;;) {
+  struct EscapedLine {
+    UnitBuffer units;
     size_t length = 0;
     bool holdsCr = false;
-    const size_t lineEnd = EscapeLine(source, lineStart, tabReplacement, line, length, holdsCr, vectors);
-    const bool last = lineEnd == source.size();
-    colorizer.ColorizePaddedLine(line.Data(), length, holdsCr, !last, writer);
-    if (last) return;
-    lineStart = lineEnd + 2;
+    bool last = false;
+  };
+  EscapedLine lines[2];
+  size_t nextStart = 0;
+  auto escapeNext = [&](EscapedLine& line) {
+    const size_t lineEnd = EscapeLine(source, nextStart, tabReplacement, line.units, line.length, line.holdsCr, vectors);
+    line.last = lineEnd == source.size();
+    nextStart = lineEnd + 2;
+  };
+  escapeNext(lines[0]);
+  for (size_t k = 0;; k ^= 1) {
+    const EscapedLine& line = lines[k];
+    if (!line.last) escapeNext(lines[k ^ 1]);
+    colorizer.ColorizePaddedLine(line.units.Data(), line.length, line.holdsCr, !line.last, writer);
+    if (line.last) return;
   }
 }
 

@@ -210,10 +210,11 @@ inline KeyWordTable::Match KeyWordTable::Answer(const Bucket* const* candidates,
 }
 
 KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView previous) const {
-  return Find(word, WordPlace(index, previous));
+  WordPlace place(index, previous);
+  return Find(word, place);
 }
 
-KeyWordTable::Match KeyWordTable::Find(TextView word, WordPlace place) const {
+KeyWordTable::Match KeyWordTable::Find(TextView word, WordPlace& place) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
   bool simple = true, commas = false;
   for (size_t i = 0; i < word.size(); ++i) {
@@ -266,7 +267,7 @@ const KeyWordTable::Bucket* KeyWordTable::FindLowered(const char16_t* word, size
   return nullptr;
 }
 
-KeyWordTable::Match KeyWordTable::FindSimple(TextView word, WordPlace place) const {
+KeyWordTable::Match KeyWordTable::FindSimple(TextView word, WordPlace& place) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
   // Without commas the lookup form is the word lower-cased, and a word holds a word-end character
   // only as its last: a keyword passes the text test when it is the whole form, or the form
@@ -363,7 +364,7 @@ std::vector<KeyWordTable::Slot> KeyWordTable::GrownSlots() const {
   return nullptr;
 }
 
-KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, WordPlace place, unsigned probes) const {
+KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, WordPlace& place, unsigned probes) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
   const size_t n = word.size();
   char16_t lowered[8];

@@ -110,7 +110,7 @@ class KeyWordTable {
   // Error 9 on a table that never had an entry; 13 when a context element that has no text form
   // is reached.
   Match Find(TextView word, int32_t index, TextView previous) const;
-  Match Find(TextView word, WordPlace place) const;
+  Match Find(TextView word, WordPlace& place) const;
 
   // For the colorizer's words, as the splitter makes them (a follow character only as the last),
   // of at least one unit, holding only codes below 128 and 160: which of the two texts FindSimple
@@ -151,10 +151,10 @@ class KeyWordTable {
            << 1;
   }
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
-  Match FindSimple(TextView word, WordPlace place) const;
+  Match FindSimple(TextView word, WordPlace& place) const;
   // FindSimple for a word followed by at least 8 readable units, trying the texts `probes` (from
   // MayMatchSimple) names.
-  Match FindSimplePadded(TextView word, WordPlace place, unsigned probes) const;
+  Match FindSimplePadded(TextView word, WordPlace& place, unsigned probes) const;
 
  private:
   // A context element as the lookup compares it: lower-cased text, or the error it raises.

@@ -85,7 +85,7 @@ void LineColorizer::Colorize(TextView text, CodeWriter& out) {
 
 void LineColorizer::LookUp(const char16_t* p, size_t begin, size_t end, unsigned probes, LineState& state) {
   const TextView word(p + begin, end - begin);
-  const WordPlace place = WordPlace::InLine(p, begin);
+  WordPlace place = WordPlace::InLine(p, begin);
   const KeyWordTable::Match match =
       probes ? keyWords_.FindSimplePadded(word, place, probes) : keyWords_.Find(word, place);
   state.flags |= match.procedureFlags;
