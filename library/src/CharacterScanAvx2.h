@@ -31,25 +31,36 @@ namespace avx2 {
 VINDRAL_AVX2 inline __m256i Load(const char16_t* p) noexcept {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-VINDRAL_AVX2 inline __m256i Is(__m256i v, char16_t c) noexcept {
-  return _mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(c)));
+// Sixteen copies of `c`, read from memory: the compare takes it as an operand, where a broadcast
+// would be built again after every call in the loop.
+template <short c>
+struct Units16 {
+  alignas(32) static constexpr short units[16] = {c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
+};
+template <short c>
+VINDRAL_AVX2 inline __m256i Splat() noexcept {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(Units16<c>::units));
+}
+template <char16_t c>
+VINDRAL_AVX2 inline __m256i Is(__m256i v) noexcept {
+  return _mm256_cmpeq_epi16(v, Splat<static_cast<short>(c)>());
 }
 VINDRAL_AVX2 inline __m256i Or(__m256i a, __m256i b) noexcept { return _mm256_or_si256(a, b); }
 // Units that end a word.
 VINDRAL_AVX2 inline __m256i Ends(__m256i v) noexcept {
   // Signed, codes from 32768 up are negative: one compare takes them with those below 33.
-  const __m256i low = _mm256_cmpgt_epi16(_mm256_set1_epi16(33), v);
-  const __m256i brackets = Is(_mm256_and_si256(v, _mm256_set1_epi16(~1)), u'(');  // "(" and ")"
-  return Or(Or(low, brackets), Or(Is(v, 160), Is(v, u'.')));
+  const __m256i low = _mm256_cmpgt_epi16(Splat<33>(), v);
+  const __m256i brackets = Is<u'('>(_mm256_and_si256(v, Splat<~1>()));  // "(" and ")"
+  return Or(Or(low, brackets), Or(Is<160>(v), Is<u'.'>(v)));
 }
 // Commas, and codes from 128 up other than 160.
 VINDRAL_AVX2 inline __m256i Odd(__m256i v) noexcept {
-  const __m256i from128 = _mm256_cmpeq_epi16(_mm256_max_epu16(v, _mm256_set1_epi16(128)), v);
-  return Or(_mm256_andnot_si256(Is(v, 160), from128), Is(v, u','));
+  const __m256i from128 = _mm256_cmpeq_epi16(_mm256_max_epu16(v, Splat<128>()), v);
+  return Or(_mm256_andnot_si256(Is<160>(v), from128), Is<u','>(v));
 }
 // "REM" starting at each of the 16 units from p.
 VINDRAL_AVX2 inline __m256i Rem(const char16_t* p) noexcept {
-  return _mm256_and_si256(_mm256_and_si256(Is(Load(p), u'R'), Is(Load(p + 1), u'E')), Is(Load(p + 2), u'M'));
+  return _mm256_and_si256(_mm256_and_si256(Is<u'R'>(Load(p)), Is<u'E'>(Load(p + 1))), Is<u'M'>(Load(p + 2)));
 }
 // One bit per unit of two vectors of 16; packing interleaves their halves, the permute restores the order.
 VINDRAL_AVX2 inline uint32_t Bits(__m256i low, __m256i high) noexcept {
@@ -71,11 +82,11 @@ struct Avx2Scan {
     result.ends = Bits(Ends(a), Ends(b)) & inLine;
     result.odd = Bits(Odd(a), Odd(b)) & inLine;
     if (count >= kBlock + 2) {
-      result.marks = Bits(Or(Is(a, u'\''), Rem(p)), Or(Is(b, u'\''), Rem(p + 16)));
+      result.marks = Bits(Or(Is<u'\''>(a), Rem(p)), Or(Is<u'\''>(b), Rem(p + 16)));
     } else {
       // "REM" must lie within the line.
       const uint32_t remInLine = count > 2 ? LowBits<kBlock>(count - 2) : 0;
-      result.marks = (Bits(Is(a, u'\''), Is(b, u'\'')) & inLine) | (Bits(Rem(p), Rem(p + 16)) & remInLine);
+      result.marks = (Bits(Is<u'\''>(a), Is<u'\''>(b)) & inLine) | (Bits(Rem(p), Rem(p + 16)) & remInLine);
     }
     return result;
   }
@@ -91,10 +102,10 @@ struct Avx2Scan {
   VINDRAL_AVX2 static size_t CopyToEscapeStop(const char16_t* p, char16_t* d) noexcept {
     using namespace avx2;
     const __m256i v = Load(p), before = Load(p - 1);
-    const __m256i noBreak = _mm256_and_si256(Is(v, u' '), Or(Is(before, u' '), Is(before, u'\n')));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(v, _mm256_set1_epi16(160), noBreak));
-    const __m256i hit = Or(Or(Or(Is(v, u'\t'), Is(v, u'&')), Or(Is(v, u'<'), Is(v, u'>'))),
-                           Or(_mm256_cmpgt_epi16(v, _mm256_set1_epi16(127)), Is(v, u'\r')));
+    const __m256i noBreak = _mm256_and_si256(Is<u' '>(v), Or(Is<u' '>(before), Is<u'\n'>(before)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(v, Splat<160>(), noBreak));
+    const __m256i hit = Or(Or(Or(Is<u'\t'>(v), Is<u'&'>(v)), Or(Is<u'<'>(v), Is<u'>'>(v))),
+                           Or(_mm256_cmpgt_epi16(v, Splat<127>()), Is<u'\r'>(v)));
     const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(hit));
     return mask ? static_cast<size_t>(__builtin_ctz(mask)) / 2 : 16;
   }
