@@ -78,7 +78,7 @@ constexpr uint32_t LowBits(size_t count) noexcept {
 }
 
 // The most units a padded copy of any width reads or writes past the end of a piece.
-constexpr size_t kCopyOverrun = 16;
+constexpr size_t kCopyOverrun = 32;
 
 // The scans of one vector width. The line colorizer and escaper are written once against this
 // interface; a wider one (CharacterScanAvx2.h) is chosen at run time where the processor has it.
@@ -89,9 +89,9 @@ struct BaselineScan {
 #else
   static constexpr size_t kEscapeStep = 0;  // no vector step: the escaper goes unit by unit
 #endif
-  static constexpr size_t kCopy = 8;  // units CopyUnitsPadded moves at a time
   static WordBits ClassifyBlock(const char16_t* p, size_t count) noexcept;
-  // Copies `n` units; may read and write up to kCopy - 1 units past the ends of both.
+  // Copies `n` units; may read and write up to kCopyOverrun units past the ends of both. Most
+  // pieces are short: they take two vector moves and no branch on their length.
   static char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept;
 #if defined(__SSE2__)
   static size_t CopyToEscapeStop(const char16_t* p, char16_t* d) noexcept;
@@ -172,8 +172,12 @@ inline size_t BaselineScan::CopyToEscapeStop(const char16_t* p, char16_t* d) noe
 
 inline char16_t* BaselineScan::CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept {
 #if defined(__SSE2__)
-  for (size_t k = 0; k < n; k += 8)
+  auto move = [d, s](size_t k) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+  };
+  move(0);
+  move(8);
+  for (size_t k = 16; k < n; k += 8) move(k);
 #else
   std::memcpy(d, s, n * sizeof(char16_t));
 #endif

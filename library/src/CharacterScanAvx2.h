@@ -91,10 +91,11 @@ struct Avx2Scan {
     return result;
   }
 
-  static constexpr size_t kCopy = 16;
+  // As BaselineScan::CopyUnitsPadded, 32 units without a branch.
   VINDRAL_AVX2 static char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept {
-    for (size_t k = 0; k < n; k += kCopy)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), avx2::Load(s + k));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), avx2::Load(s));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 16), avx2::Load(s + 16));
+    for (size_t k = 32; k < n; k += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), avx2::Load(s + k));
     return d + n;
   }
 

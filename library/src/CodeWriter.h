@@ -32,7 +32,7 @@ class CodeWriter {
   // Writes a CR LF known to be one (the join between two lines).
   void WriteLineEnd();
   // What WriteLineEnd writes while AcceptsDirect(), followed by kPadding readable units.
-  static constexpr size_t kPadding = 16;
+  static constexpr size_t kPadding = 32;
   const char16_t* DirectLineEnd() const noexcept { return lineEnd_.data(); }
   size_t DirectLineEndSize() const noexcept { return lineEnd_.size() - kPadding; }
   // Writes a CR held back from the last write; call once after the last write.
