@@ -293,11 +293,6 @@ bool KeyWordTable::MayMatchSingleEnd() const noexcept {
   return false;
 }
 
-inline size_t KeyWordTable::HashOf(uint64_t low, uint64_t high, size_t length) const noexcept {
-  const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ length) * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<size_t>(mixed >> 32) & (slots_.size() - 1);
-}
-
 size_t KeyWordTable::SlotOf(const char16_t* prefix, size_t length) const noexcept {
   uint64_t low = 0, high = 0;
   std::memcpy(&low, prefix, 8);
@@ -328,53 +323,11 @@ std::vector<KeyWordTable::Slot> KeyWordTable::GrownSlots() const {
   return slots;
 }
 
-// Two probes per lookup at most: inlined, so the lowered units stay in a register.
-[[gnu::always_inline]] inline const KeyWordTable::Slot* KeyWordTable::FindLoweredPadded(
-    const char16_t* lowered, const char16_t* word, size_t length) const noexcept {
-  static constexpr char16_t kLanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-  const size_t head = length < 8 ? length : 8;
-#if defined(__SSE2__)
-  const __m128i key = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes + 8 - head)));
-  const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(key));
-  const auto high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
-  const size_t first = HashOf(low, high, length);
-#else
-  char16_t prefix[8];
-  for (size_t i = 0; i < 8; ++i) prefix[i] = lowered[i] & kLanes[8 - head + i];
-  const size_t first = SlotOf(prefix, length);
-#endif
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = first; slots_[at].bucket >= 0; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.length != length) continue;
-#if defined(__SSE2__)
-    bool equal = _mm_movemask_epi8(_mm_cmpeq_epi16(key, _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot.prefix)))) == 0xFFFF;
-#else
-    bool equal = SameUnits(prefix, slot.prefix, 8);
-#endif
-    if (!equal) continue;
-    if (length > 8) {
-      const Bucket& bucket = buckets_[static_cast<size_t>(slot.bucket)];
-      for (size_t i = 8; equal && i < length; ++i)
-        equal = bucket.keyWord[i] == (word[i] < 128 ? kAscii.lower[word[i]] : word[i]);
-    }
-    if (equal) return &slot;
-  }
-  return nullptr;
-}
-
 KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, WordPlace& place, unsigned probes) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
   const size_t n = word.size();
   char16_t lowered[8];
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.data()));
-  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(v, _mm_set1_epi16(u'Z' + 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32))));
-#else
-  for (size_t i = 0; i < 8; ++i) lowered[i] = i < n && word[i] < 128 ? kAscii.lower[word[i]] : (i < n ? word[i] : 0);
-#endif
+  LowerPrefix(word.data(), lowered);
   const Slot* found[2];
   size_t count = 0;
   if (probes & 2) {

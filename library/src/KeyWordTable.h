@@ -3,7 +3,12 @@
 // line colorizer runs for every word outside a comment. The lookup goes through an index from
 // keyword text to entries but answers exactly as a scan of the table in order would.
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "automation/Text.h"
 #include "automation/Variant.h"
@@ -150,6 +155,9 @@ class KeyWordTable {
     return (kSimple.follow[word[length - 1] & 255] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u)
            << 1;
   }
+  // FindSimplePadded with probes 2, inline for the colorizer's loop: most lookups end in the
+  // slot of the word without its last unit.
+  Match FindShorterPadded(TextView word, WordPlace& place) const;
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
   Match FindSimple(TextView word, WordPlace& place) const;
   // FindSimple for a word followed by at least 8 readable units, trying the texts `probes` (from
@@ -207,6 +215,10 @@ class KeyWordTable {
   size_t SlotOf(const char16_t* prefix, size_t length) const noexcept;
   // The same from the first 8 units as two 64-bit halves.
   size_t HashOf(uint64_t low, uint64_t high, size_t length) const noexcept;
+  // The first 8 units at `word` with A to Z lower-cased, into `lowered`.
+  static void LowerPrefix(const char16_t* word, char16_t* lowered) noexcept;
+  // Masks that keep the first n of 8 units: kKeepLanes + 8 - n.
+  static constexpr char16_t kKeepLanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   // A bucket's place in the hash index, with the parts of its text the probe compares first, so a
   // probe reads the bucket itself only for texts longer than 8 units.
   // It also answers for a bucket whose first entry has no context list (most lookups), so such
@@ -241,5 +253,71 @@ class KeyWordTable {
   mutable std::vector<const Bucket*> candidates_;
   mutable std::vector<size_t> cursors_;
 };
+
+// The probe of the colorizer's loop, inline.
+
+inline size_t KeyWordTable::HashOf(uint64_t low, uint64_t high, size_t length) const noexcept {
+  const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ length) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(mixed >> 32) & (slots_.size() - 1);
+}
+
+inline void KeyWordTable::LowerPrefix(const char16_t* word, char16_t* lowered) noexcept {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
+  const __m128i upper =
+      _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(v, _mm_set1_epi16(u'Z' + 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32))));
+#else
+  for (size_t i = 0; i < 8; ++i) lowered[i] = AsciiLower(word[i]);
+#endif
+}
+
+// Inlined, so the lowered units stay in a register.
+[[gnu::always_inline]] inline const KeyWordTable::Slot* KeyWordTable::FindLoweredPadded(
+    const char16_t* lowered, const char16_t* word, size_t length) const noexcept {
+  const size_t head = length < 8 ? length : 8;
+#if defined(__SSE2__)
+  const __m128i key = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepLanes + 8 - head)));
+  const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(key));
+  const auto high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+  const size_t first = HashOf(low, high, length);
+#else
+  char16_t prefix[8];
+  for (size_t i = 0; i < 8; ++i) prefix[i] = lowered[i] & kKeepLanes[8 - head + i];
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, prefix, 8);
+  std::memcpy(&high, prefix + 4, 8);
+  const size_t first = HashOf(low, high, length);
+#endif
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = first; slots_[at].bucket >= 0; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.length != length) continue;
+#if defined(__SSE2__)
+    bool equal = _mm_movemask_epi8(_mm_cmpeq_epi16(key, _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot.prefix)))) == 0xFFFF;
+#else
+    bool equal = std::memcmp(prefix, slot.prefix, sizeof(prefix)) == 0;
+#endif
+    if (!equal) continue;
+    if (length > 8) {
+      const Bucket& bucket = buckets_[static_cast<size_t>(slot.bucket)];
+      for (size_t i = 8; equal && i < length; ++i)
+        equal = bucket.keyWord[i] == AsciiLower(word[i]);
+    }
+    if (equal) return &slot;
+  }
+  return nullptr;
+}
+
+inline KeyWordTable::Match KeyWordTable::FindShorterPadded(TextView word, WordPlace& place) const {
+  if (slots_.empty()) return FindSimplePadded(word, place, 2);  // the lookup reports the empty table
+  char16_t lowered[8];
+  LowerPrefix(word.data(), lowered);
+  const Slot* slot = FindLoweredPadded(lowered, word.data(), word.size() - 1);
+  if (!slot) return Match{};
+  if (slot->freeEntry >= 0) return Match{slot->freeEntry, slot->freeFlag};
+  return FindSimplePadded(word, place, 2);
+}
 
 }  // namespace vindral
