@@ -155,9 +155,9 @@ class KeyWordTable {
     return (kSimple.follow[word[length - 1] & 255] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u)
            << 1;
   }
-  // FindSimplePadded with probes 2, inline for the colorizer's loop: most lookups end in the
-  // slot of the word without its last unit.
-  Match FindShorterPadded(TextView word, WordPlace& place) const;
+  // FindSimplePadded with one probe (1 or 2), inline for the colorizer's loop: most lookups end
+  // in the slot of the word, or of the word without its last unit.
+  Match FindOnePadded(TextView word, WordPlace& place, unsigned probe) const;
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
   Match FindSimple(TextView word, WordPlace& place) const;
   // FindSimple for a word followed by at least 8 readable units, trying the texts `probes` (from
@@ -310,14 +310,14 @@ inline void KeyWordTable::LowerPrefix(const char16_t* word, char16_t* lowered) n
   return nullptr;
 }
 
-inline KeyWordTable::Match KeyWordTable::FindShorterPadded(TextView word, WordPlace& place) const {
-  if (slots_.empty()) return FindSimplePadded(word, place, 2);  // the lookup reports the empty table
+inline KeyWordTable::Match KeyWordTable::FindOnePadded(TextView word, WordPlace& place, unsigned probe) const {
+  if (slots_.empty()) return FindSimplePadded(word, place, probe);  // the lookup reports the empty table
   char16_t lowered[8];
   LowerPrefix(word.data(), lowered);
-  const Slot* slot = FindLoweredPadded(lowered, word.data(), word.size() - 1);
+  const Slot* slot = FindLoweredPadded(lowered, word.data(), probe == 2 ? word.size() - 1 : word.size());
   if (!slot) return Match{};
   if (slot->freeEntry >= 0) return Match{slot->freeEntry, slot->freeFlag};
-  return FindSimplePadded(word, place, 2);
+  return FindSimplePadded(word, place, probe);
 }
 
 }  // namespace vindral

@@ -86,9 +86,9 @@ void LineColorizer::Colorize(TextView text, CodeWriter& out) {
 void LineColorizer::LookUp(const char16_t* p, size_t begin, size_t end, unsigned probes, LineState& state) {
   const TextView word(p + begin, end - begin);
   WordPlace place = WordPlace::InLine(p, begin);
-  const KeyWordTable::Match match = probes == 2 ? keyWords_.FindShorterPadded(word, place)
-                                    : probes     ? keyWords_.FindSimplePadded(word, place, probes)
-                                                 : keyWords_.Find(word, place);
+  const KeyWordTable::Match match = probes == 0 ? keyWords_.Find(word, place)
+                                    : probes == 3 ? keyWords_.FindSimplePadded(word, place, probes)
+                                                  : keyWords_.FindOnePadded(word, place, probes);
   state.flags |= match.procedureFlags;
   if (match.entry >= 0) {
     words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(end), WordKind::KeyWord});
