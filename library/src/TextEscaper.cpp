@@ -110,6 +110,14 @@ namespace {
 
 // Writes "&#N;" at `out`; returns the end.
 inline char16_t* PutCharacterReference(char16_t code, char16_t* out) noexcept {
+  if (code < 100) {  // "&", "<", ">": two digits
+    out[0] = u'&';
+    out[1] = u'#';
+    out[2] = static_cast<char16_t>(u'0' + code / 10);
+    out[3] = static_cast<char16_t>(u'0' + code % 10);
+    out[4] = u';';
+    return out + 5;
+  }
   char16_t digits[5];
   size_t count = 0;
   unsigned value = code;
@@ -142,13 +150,20 @@ size_t EscapeLineWith(TextView source, size_t start, TextView tabReplacement, Un
     if (out.Capacity() < o + room) d = out.Grow(o + room, o);
     bool stopped = false;  // at a unit that needs more than a copy
     if constexpr (step > 0) {
-      if (i && i + step <= size) {
-        // Copy a vector of units, no-break spaces in place, then stop at the first that needs more.
-        const size_t copied = Scan::CopyToEscapeStop(p + i, d + o);
-        i += copied;
-        o += copied;
-        if (copied == step) continue;
-        stopped = true;
+      if (i) {
+        // Copy vectors of units, no-break spaces in place, up to the first that needs more. The
+        // loop calls nothing, so its constants stay in registers.
+        const size_t limit = out.Capacity() - room;
+        while (i + step <= size && o <= limit) {
+          const size_t copied = Scan::CopyToEscapeStop(p + i, d + o);
+          i += copied;
+          o += copied;
+          if (copied != step) {
+            stopped = true;
+            break;
+          }
+        }
+        if (!stopped && i + step <= size) continue;  // out of room
       }
     }
     if (!stopped) {
