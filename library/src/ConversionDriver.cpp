@@ -5,7 +5,6 @@
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
 #include "TextEscaper.h"
-#include "UnitBuffer.h"
 #include "automation/Error.h"
 #include "vindral/Convert.h"
 
@@ -32,34 +31,6 @@ void EscapeThenColorize(TextView source, TextView tabReplacement, LineColorizer&
   colorizer.Colorize(escaped.View(), writer);
 }
 
-// The same result line by line: escaping never makes or removes a CR or LF here, so the escaped
-// text has a line end exactly where the source has one, and a line or two of it is all that is
-// held. Each line is escaped one line ahead of its colorizing, so the colorizer reads units whose
-// vector stores have reached the cache instead of waiting for them to be forwarded.
-void EscapeAndColorizeByLine(TextView source, TextView tabReplacement, LineColorizer& colorizer,
-                             CodeWriter& writer, scan::Vectors vectors) {
-  struct EscapedLine {
-    UnitBuffer units;
-    size_t length = 0;
-    bool holdsCr = false;
-    bool last = false;
-  };
-  EscapedLine lines[2];
-  size_t nextStart = 0;
-  auto escapeNext = [&](EscapedLine& line) {
-    const size_t lineEnd = EscapeLine(source, nextStart, tabReplacement, line.units, line.length, line.holdsCr, vectors);
-    line.last = lineEnd == source.size();
-    nextStart = lineEnd + 2;
-  };
-  escapeNext(lines[0]);
-  for (size_t k = 0;; k ^= 1) {
-    const EscapedLine& line = lines[k];
-    if (!line.last) escapeNext(lines[k ^ 1]);
-    colorizer.ColorizePaddedLine(line.units.Data(), line.length, line.holdsCr, !line.last, writer);
-    if (line.last) return;
-  }
-}
-
 }  // namespace
 
 int32_t Convert::ConvertCode() {
@@ -75,11 +46,12 @@ int32_t Convert::ConvertCode() {
   // chunked capacity, as appending it in one piece, without holding a second copy of it.
   try {
     const Markup markup{codeBlue_, codeGreen_, codeEndTag_, codeLine_, seperator_};
-    const scan::Vectors vectors = scan::WidestVectors();
-    LineColorizer colorizer(markup, *keyWords_, vectors);
+    LineColorizer colorizer(markup, *keyWords_);
     CodeWriter writer(*output, lineBreak_);
+    // Escaping never makes or removes a line end unless the tab replacement holds one: then the
+    // same result comes line by line, holding no escaped copy of the whole text.
     if (tabReplacement_.find_first_of(u"\r\n") == Text::npos)
-      EscapeAndColorizeByLine(input->View(), tabReplacement_, colorizer, writer, vectors);
+      colorizer.EscapeAndColorize(input->View(), tabReplacement_, writer);
     else
       EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
     writer.Finish();

@@ -5,6 +5,7 @@
 #include "CharacterScan.h"
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
+#include "LineEscaper.h"
 
 namespace vindral {
 
@@ -81,6 +82,47 @@ void LineColorizer::Colorize(TextView text, CodeWriter& out) {
     }
   }
   ColorizeLine(text.substr(lineStart), out);
+}
+
+void LineColorizer::EscapeAndColorize(TextView source, TextView tabReplacement, CodeWriter& out) {
+#if VINDRAL_HAS_AVX2_SCAN
+  if (avx2_) return EscapeAndColorizeAvx2(source, tabReplacement, out);
+#endif
+  EscapeAndColorizeWith<scan::BaselineScan>(source, tabReplacement, out);
+}
+
+#if VINDRAL_HAS_AVX2_SCAN
+void LineColorizer::EscapeAndColorizeAvx2(TextView source, TextView tabReplacement, CodeWriter& out) {
+  EscapeAndColorizeWith<scan::Avx2Scan>(source, tabReplacement, out);
+}
+#endif
+
+template <class Scan>
+void LineColorizer::EscapeAndColorizeWith(TextView source, TextView tabReplacement, CodeWriter& out) {
+  // A line or two of the escaped text is all that is held. Each line is escaped one line ahead of
+  // its colorizing, so the colorizer reads units whose vector stores have reached the cache
+  // instead of waiting for them to be forwarded.
+  struct EscapedLine {
+    UnitBuffer units;
+    size_t length = 0;
+    bool holdsCr = false;
+    bool last = false;
+  };
+  EscapedLine lines[2];
+  size_t nextStart = 0;
+  auto escapeNext = [&](EscapedLine& line) {
+    const size_t lineEnd =
+        EscapeLineWith<Scan>(source, nextStart, tabReplacement, line.units, line.length, line.holdsCr);
+    line.last = lineEnd == source.size();
+    nextStart = lineEnd + 2;
+  };
+  escapeNext(lines[0]);
+  for (size_t k = 0;; k ^= 1) {
+    const EscapedLine& line = lines[k];
+    if (!line.last) escapeNext(lines[k ^ 1]);
+    ColorizePaddedLineWith<Scan>(line.units.Data(), line.length, line.holdsCr, !line.last, out);
+    if (line.last) return;
+  }
 }
 
 void LineColorizer::LookUp(const char16_t* p, size_t begin, size_t end, unsigned probes, LineState& state) {

@@ -33,6 +33,9 @@ class LineColorizer {
 
   // The whole text: lines split at CR LF, colorized, joined by CR LF.
   void Colorize(automation::TextView text, CodeWriter& out);
+  // Colorize(the source escaped), line by line, for a `tabReplacement` free of CR and LF (so the
+  // escaped text has a line end exactly where the source has one).
+  void EscapeAndColorize(automation::TextView source, automation::TextView tabReplacement, CodeWriter& out);
   // One line, which holds no CR LF.
   void ColorizeLine(automation::TextView line, CodeWriter& out);
   // The same for a line with UnitBuffer::kFront readable units in front and kSlack after it; `hasCr` tells whether it
@@ -60,7 +63,11 @@ class LineColorizer {
     size_t comments = 0;
   };
 
+  template <class Scan>
+  void EscapeAndColorizeWith(automation::TextView source, automation::TextView tabReplacement, CodeWriter& out);
 #if VINDRAL_HAS_AVX2_SCAN
+  VINDRAL_AVX2_LOOP void EscapeAndColorizeAvx2(automation::TextView source, automation::TextView tabReplacement,
+                                               CodeWriter& out);
   VINDRAL_AVX2_LOOP void ColorizePaddedLineAvx2(const char16_t* line, size_t length, bool hasCr, bool lineEnd,
                                                 CodeWriter& out);
 #endif
