@@ -6,6 +6,7 @@
 
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
+#include "TextEscaper.h"
 #include "automation/SafeArray.h"
 #include "engine_test_support.h"
 #include "vindral/Convert.h"
@@ -237,6 +238,35 @@ TEST_F(Colorizer, LongLinesMatchTheWordByWordRules) {
   // Words of one word-end character can no longer be passed over once one of them is a keyword.
   convert->AddKeyWord(u"(");
   checkRandomLines();
+}
+
+// The conversion escapes and colorizes line by line with either vector width: both must give the
+// colorized escaped text.
+TEST_F(Colorizer, LineByLineEqualsEscapingThenColorizing) {
+  const Text pieces[] = {u"Dim ", u"As ", u"Integer", u"Sub ", u"x", u" ", u"  ", u"\t", u"\r\n", u"\r", u"\n",
+                         u"' c", u"REM ", u"<", u"&", u"\u00E9", u"(", u")", u",", u"\u00A0", u"Property Get "};
+  const Markup markup{convert->CodeBlue(), convert->CodeGreen(), convert->CodeEndTag(), convert->CodeLine(),
+                      convert->Seperator()};
+  auto lineByLine = [&](const Text& source, scan::Vectors vectors) {
+    StringBuilder colorized;
+    CodeWriter writer(colorized, u"[BR]");
+    LineColorizer(markup, convert->KeyWords(), vectors).EscapeAndColorize(source, u"tt", writer);
+    writer.Finish();
+    return colorized.ToString();
+  };
+  std::mt19937 random(13);
+  for (int round = 0; round < 1500; ++round) {
+    Text source;
+    for (int n = random() % 40; n > 0; --n) source += pieces[random() % std::size(pieces)];
+    StringBuilder escaped;
+    EscapeText(source, u"tt", escaped);
+    StringBuilder expected;
+    CodeWriter writer(expected, u"[BR]");
+    LineColorizer(markup, convert->KeyWords()).Colorize(escaped.View(), writer);
+    writer.Finish();
+    ASSERT_EQ(lineByLine(source, scan::WidestVectors()), expected.ToString()) << automation::ToUtf8(source);
+    ASSERT_EQ(lineByLine(source, scan::Vectors::Baseline), expected.ToString()) << automation::ToUtf8(source);
+  }
 }
 
 }  // namespace
