@@ -53,6 +53,17 @@ uint8_t ProcedureFlagOf(TextView keyWord) noexcept {
   return 0;
 }
 
+const uint64_t* KeyWordTable::EveryBit() noexcept {
+  struct Filter {
+    uint64_t bits[kFilterWords];
+    constexpr Filter() : bits{} {
+      for (uint64_t& word : bits) word = ~uint64_t{0};
+    }
+  };
+  static constexpr Filter kEvery;
+  return kEvery.bits;
+}
+
 KeyWordTable::KeyWordTable() = default;
 KeyWordTable::~KeyWordTable() = default;
 

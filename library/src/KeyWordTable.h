@@ -125,20 +125,21 @@ class KeyWordTable {
   // are no keywords.
   // The word must have one readable unit in front of it.
   unsigned MayMatchSimple(const char16_t* word, size_t length) const noexcept {
-    return chains_.empty() ? 3 : QuickTest(filter_.data(), word, length);  // the lookup reports the empty table
+    return QuickTest(QuickBits(), word, length);
   }
-  // MayMatchSimple's test on the bits QuickBits() gives (null when the table is empty, and 3 must
-  // be taken).
-  const uint64_t* QuickBits() const noexcept { return chains_.empty() ? nullptr : filter_.data(); }
+  // MayMatchSimple's test on the bits QuickBits() gives. An empty table passes every word to the
+  // lookup, which reports it.
+  const uint64_t* QuickBits() const noexcept { return chains_.empty() ? EveryBit() : filter_.data(); }
   // `word` must have one readable unit in front of it.
   static unsigned QuickTest(const uint64_t* bits, const char16_t* word, size_t length) noexcept {
     const auto n = static_cast<uint32_t>(length < kLengthClasses ? length : kLengthClasses - 1);
     const auto m = static_cast<uint32_t>(length - 1 < kLengthClasses ? length - 1 : kLengthClasses - 1);
     const uint32_t first = uint32_t{kSimple.lower[word[0] & 255]} << 5;
     const unsigned last = word[length - 1] & 255u;
-    const uint32_t whole = n << 12 | first | (kSimple.lower[last] & 31u);
+    // Lower-casing leaves the low 5 bits of a unit as they are.
+    const uint32_t whole = n << 12 | first | (last & 31u);
     // For a one-unit word this reads the unit in front: every bit of length 0 is alike.
-    const uint32_t shorter = m << 12 | first | (kSimple.lower[word[length - 2] & 255] & 31u);
+    const uint32_t shorter = m << 12 | first | (word[length - 2] & 31u);
     return static_cast<unsigned>((bits[whole / 64] >> (whole % 64)) & 1) |
            (kSimple.follow[last] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u) << 1;
   }
@@ -151,7 +152,7 @@ class KeyWordTable {
   static unsigned QuickTestShorter(const uint64_t* bits, const char16_t* word, size_t length) noexcept {
     const auto m = static_cast<uint32_t>(length - 1 < kLengthClasses ? length - 1 : kLengthClasses - 1);
     const uint32_t shorter =
-        m << 12 | uint32_t{kSimple.lower[word[0] & 255]} << 5 | (kSimple.lower[word[length - 2] & 255] & 31u);
+        m << 12 | uint32_t{kSimple.lower[word[0] & 255]} << 5 | (word[length - 2] & 31u);
     return (kSimple.follow[word[length - 1] & 255] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u)
            << 1;
   }
@@ -198,6 +199,8 @@ class KeyWordTable {
     return static_cast<unsigned>(filter_.data()[bit / 64] >> (bit % 64)) & 1u;
   }
   static constexpr size_t kLengthClasses = 32;
+  static constexpr size_t kFilterWords = kLengthClasses * 128 * 32 / 64;
+  static const uint64_t* EveryBit() noexcept;  // a filter with every bit set
   // Words with commas up to this length are looked up without a copy on the heap.
   static constexpr size_t kShortForm = 64;
   // The chain of keywords of `length` units whose first unit, lower-cased, is `first`.

@@ -68,6 +68,7 @@ LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords,
       markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
                    HoldsCr(markup.codeLine)),
       skipSingleEnds_(!keyWords.MayMatchSingleEnd()),
+      shorterOnly_(keyWords.Count() > 0 && !keyWords.SomeKeyWordEndsWithWordEnd()),
       avx2_(VINDRAL_HAS_AVX2_SCAN && vectors == scan::Vectors::Avx2) {}
 
 void LineColorizer::Colorize(TextView text, CodeWriter& out) {
@@ -165,6 +166,12 @@ void LineColorizer::CollectComments(const char16_t* p, size_t length, size_t bas
 
 template <class Scan>
 LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t length, bool hasCr) {
+  return shorterOnly_ ? ClassifyWordsUsing<Scan, true>(p, length, hasCr)
+                      : ClassifyWordsUsing<Scan, false>(p, length, hasCr);
+}
+
+template <class Scan, bool kShorterOnly>
+LineColorizer::LineState LineColorizer::ClassifyWordsUsing(const char16_t* p, size_t length, bool hasCr) {
   // One pass over the line, a block of units at a time: words end at word-end characters; only keywords
   // and the words that open comments are kept, since everything else is written as it stands.
   // Most words hold neither a marker nor an odd unit and fail the table's quick test: that path
@@ -178,11 +185,9 @@ LineColorizer::LineState LineColorizer::ClassifyWords(const char16_t* p, size_t 
   bool pendingMark = false, pendingOdd = false;  // the word still open holds such a unit in an earlier block
   // The words of this loop end with their word-end character.
   const uint64_t* const quickBits = keyWords_.QuickBits();
-  const bool wholeMayMatch = keyWords_.SomeKeyWordEndsWithWordEnd();
-  auto quickTest = [quickBits, wholeMayMatch](const char16_t* word, size_t n) {
-    if (!quickBits) return 3u;
-    return wholeMayMatch ? KeyWordTable::QuickTest(quickBits, word, n)
-                         : KeyWordTable::QuickTestShorter(quickBits, word, n);
+  auto quickTest = [quickBits](const char16_t* word, size_t n) {
+    return kShorterOnly ? KeyWordTable::QuickTestShorter(quickBits, word, n)
+                        : KeyWordTable::QuickTest(quickBits, word, n);
   };
   for (size_t base = 0; base < length; base += Scan::kBlock) {
     scan::WordBits bits = Scan::ClassifyBlock(p + base, length - base);

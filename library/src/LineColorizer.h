@@ -76,6 +76,9 @@ class LineColorizer {
   // Splits the line into words_, keeping keywords and comment openers only.
   template <class Scan>
   LineState ClassifyWords(const char16_t* line, size_t length, bool hasCr);
+  // The same with the quick test of only the word without its word-end character, or the whole one.
+  template <class Scan, bool kShorterOnly>
+  LineState ClassifyWordsUsing(const char16_t* line, size_t length, bool hasCr);
   // Looks up the word [begin, end): the simple way with the quick test's `probes`, or the general
   // way when 0 (the word holds a comma or a code from 128 up but 160).
   void LookUp(const char16_t* line, size_t begin, size_t end, unsigned probes, LineState& state);
@@ -95,6 +98,7 @@ class LineColorizer {
   PaddedText codeBlue_, codeGreen_, codeEndTag_, codeLine_;
   bool markupHasCr_;
   bool skipSingleEnds_;  // no word of one word-end character can be a keyword
+  bool shorterOnly_;     // no keyword ends with a word-end character (and there is one)
   bool avx2_;
   std::vector<Word> words_;  // reused from line to line
   UnitBuffer padded_;        // a line copied for ColorizeLine
