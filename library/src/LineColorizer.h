@@ -63,6 +63,8 @@ class LineColorizer {
     size_t comments = 0;
   };
 
+  // The public entries run these templates with the scans chosen at construction; the AVX2
+  // functions compile them, and all they call, for AVX2.
   template <class Scan>
   void EscapeAndColorizeWith(automation::TextView source, automation::TextView tabReplacement, CodeWriter& out);
 #if VINDRAL_HAS_AVX2_SCAN
@@ -99,7 +101,7 @@ class LineColorizer {
   bool markupHasCr_;
   bool skipSingleEnds_;  // no word of one word-end character can be a keyword
   bool shorterOnly_;     // no keyword ends with a word-end character (and there is one)
-  bool avx2_;
+  bool avx2_;            // the AVX2 scans
   std::vector<Word> words_;  // reused from line to line
   UnitBuffer padded_;        // a line copied for ColorizeLine
 };
