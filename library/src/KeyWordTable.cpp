@@ -227,22 +227,29 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView pr
 
 KeyWordTable::Match KeyWordTable::Find(TextView word, WordPlace& place) const {
   if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
-  bool simple = true, commas = false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    const char16_t c = word[i];
-    commas |= c == u',';
-    simple &= (c < 128 || c == 160) && (i + 1 == word.size() || !IsFollow(c));
-  }
-  if (simple && !commas) return FindSimple(word, place);
-  if (simple && word.size() <= kShortForm) {
-    // Without its commas such a word is a simple one: its lookup form, lowered, in a padded buffer.
-    char16_t form[kShortForm + 8] = {};
+  if (word.size() <= kShortForm) {
+    // One pass builds the lookup form (lowered, commas dropped) in a stack buffer, with a unit in
+    // front for the quick test and 8 readable after it, and checks that the word is simple: codes
+    // below 128 and 160 only, a follow character at most as its last unit.
+    char16_t buffer[1 + kShortForm + 8] = {};
+    char16_t* const form = buffer + 1;
     size_t n = 0;
-    for (const char16_t c : word)
-      if (c != u',') form[n++] = c < 128 ? kAscii.lower[c] : c;
-    return FindSimplePadded(TextView(form, n), place, n && IsFollow(form[n - 1]) ? 3 : 1);
+    bool simple = true, commas = false;
+    for (size_t i = 0; i < word.size(); ++i) {
+      const char16_t c = word[i];
+      if (c == u',') {
+        commas = true;
+        continue;
+      }
+      simple &= (c < 128 || c == 160) && (i + 1 == word.size() || !IsFollow(c));
+      form[n++] = c < 128 ? kAscii.lower[c] : c;
+    }
+    if (simple && !commas) return FindSimple(word, place);
+    if (simple) {
+      const unsigned probes = n ? QuickTest(filter_.data(), form, n) : 1;
+      return probes ? FindSimplePadded(TextView(form, n), place, probes) : Match{};
+    }
   }
-
   const TextView form = LookupForm(word);
   candidates_.clear();
   for (size_t j = 0; j < form.size(); ++j) {
