@@ -1,6 +1,7 @@
 // One conversion of a ~20 MB generated VB source with HTML markup, as the program runs it.
-// Reports source throughput (bytes of the ANSI source file per second) and the peak resident
-// memory of the conversion against twice the UTF-16 size of source plus output.
+// Reports source throughput (bytes of the ANSI source file per second; source_MB_per_s in decimal
+// megabytes) and the peak resident memory of the conversion against twice the UTF-16 size of
+// source plus output.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -156,7 +157,9 @@ void BM_ConvertHtml(benchmark::State& state) {
   const double peak = PeakResidentBytes();
   const double outputCharacters = convert->StringOutput()->Length();
   const double budget = 2.0 * 2.0 * (sourceCharacters + outputCharacters);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sourceCharacters));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sourceCharacters));  // printed in MiB/s
+  state.counters["source_MB_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * sourceCharacters / 1e6, benchmark::Counter::kIsRate);
   state.counters["source_MB"] = sourceCharacters / 1e6;
   state.counters["output_MB"] = outputCharacters / 1e6;
   state.counters["peak_RSS_MB"] = peak / 1e6;
