@@ -311,21 +311,10 @@ bool KeyWordTable::MayMatchSingleEnd() const noexcept {
   return false;
 }
 
-size_t KeyWordTable::SlotOf(const char16_t* prefix, size_t length) const noexcept {
-  uint64_t low = 0, high = 0;
-  std::memcpy(&low, prefix, 8);
-  std::memcpy(&high, prefix + 4, 8);
-  return HashOf(low, high, length);
-}
-
 void KeyWordTable::PutInSlots(std::vector<Slot>& slots, int32_t bucket) const noexcept {
   const Bucket& b = buckets_[static_cast<size_t>(bucket)];
   const size_t mask = slots.size() - 1;
-  uint64_t low = 0, high = 0;
-  std::memcpy(&low, b.prefix, 8);
-  std::memcpy(&high, b.prefix + 4, 8);
-  const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ b.keyWord.size()) * 0xC2B2AE3D27D4EB4Full;
-  size_t at = static_cast<size_t>(mixed >> 32) & mask;  // HashOf, for a slot table not yet in place
+  size_t at = HashOf(b.prefix, b.keyWord.size(), mask);
   while (slots[at].bucket >= 0) at = (at + 1) & mask;
   Slot& slot = slots[at];
   std::memcpy(slot.prefix, b.prefix, sizeof(slot.prefix));

@@ -189,15 +189,6 @@ class KeyWordTable {
   static char16_t AsciiLower(char16_t c) noexcept {
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
   }
-  // Whether some keyword text has this length, first and last unit (lower case), in part: a bit
-  // per length class, first unit and the low bits of the last. The bits of length 0 are all set
-  // when the empty keyword is there, whatever the first and last unit.
-  bool MayHold(size_t length, char16_t first, char16_t last) const noexcept {
-    return FilterBit(ChainIndex(length, first) * 32 + (last & 31u));
-  }
-  unsigned FilterBit(size_t bit) const noexcept {
-    return static_cast<unsigned>(filter_.data()[bit / 64] >> (bit % 64)) & 1u;
-  }
   static constexpr size_t kLengthClasses = 32;
   static constexpr size_t kFilterWords = kLengthClasses * 128 * 32 / 64;
   static const uint64_t* EveryBit() noexcept;  // a filter with every bit set
@@ -214,10 +205,10 @@ class KeyWordTable {
   // of the hash index, answering with the text's slot.
   struct Slot;
   const Slot* FindLoweredPadded(const char16_t* lowered, const char16_t* word, size_t length) const noexcept;
-  // The slot of a keyword text in slots_, from its length and first 8 units (zeros past its end).
-  size_t SlotOf(const char16_t* prefix, size_t length) const noexcept;
-  // The same from the first 8 units as two 64-bit halves.
-  size_t HashOf(uint64_t low, uint64_t high, size_t length) const noexcept;
+  // The first slot to probe for a keyword text in a slot table of mask + 1 slots, from its length
+  // and its first 8 units (zeros past its end) as two 64-bit halves, or as units.
+  static size_t HashOf(uint64_t low, uint64_t high, size_t length, size_t mask) noexcept;
+  static size_t HashOf(const char16_t* prefix, size_t length, size_t mask) noexcept;
   // The first 8 units at `word` with A to Z lower-cased, into `lowered`.
   static void LowerPrefix(const char16_t* word, char16_t* lowered) noexcept;
   // Masks that keep the first n of 8 units: kKeepLanes + 8 - n.
@@ -247,7 +238,10 @@ class KeyWordTable {
   std::vector<Bucket> buckets_;
   std::vector<int32_t> chains_;  // first bucket per length and first character, -1 for none
   std::vector<Slot> slots_;      // open-addressing hash of the bucket texts
-  std::vector<uint64_t> filter_;  // the bits of MayHold
+  // Whether some keyword text has a length, first and last unit (lower case), in part: a bit per
+  // length class, first unit and the low bits of the last. The bits of length 0 are all set when
+  // the empty keyword is there, whatever the first and last unit.
+  std::vector<uint64_t> filter_;
   bool endsWithWordEnd_ = false;
 
   // Scratch space reused by every lookup (the table is used from one thread).
@@ -259,9 +253,16 @@ class KeyWordTable {
 
 // The probe of the colorizer's loop, inline.
 
-inline size_t KeyWordTable::HashOf(uint64_t low, uint64_t high, size_t length) const noexcept {
+inline size_t KeyWordTable::HashOf(uint64_t low, uint64_t high, size_t length, size_t mask) noexcept {
   const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ length) * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<size_t>(mixed >> 32) & (slots_.size() - 1);
+  return static_cast<size_t>(mixed >> 32) & mask;
+}
+
+inline size_t KeyWordTable::HashOf(const char16_t* prefix, size_t length, size_t mask) noexcept {
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, prefix, 8);
+  std::memcpy(&high, prefix + 4, 8);
+  return HashOf(low, high, length, mask);
 }
 
 inline void KeyWordTable::LowerPrefix(const char16_t* word, char16_t* lowered) noexcept {
@@ -283,17 +284,15 @@ inline void KeyWordTable::LowerPrefix(const char16_t* word, char16_t* lowered) n
   const __m128i key = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowered)),
                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepLanes + 8 - head)));
   const auto low = static_cast<uint64_t>(_mm_cvtsi128_si64(key));
+  const size_t mask = slots_.size() - 1;
   const auto high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
-  const size_t first = HashOf(low, high, length);
+  const size_t first = HashOf(low, high, length, mask);
 #else
   char16_t prefix[8];
   for (size_t i = 0; i < 8; ++i) prefix[i] = lowered[i] & kKeepLanes[8 - head + i];
-  uint64_t low = 0, high = 0;
-  std::memcpy(&low, prefix, 8);
-  std::memcpy(&high, prefix + 4, 8);
-  const size_t first = HashOf(low, high, length);
-#endif
   const size_t mask = slots_.size() - 1;
+  const size_t first = HashOf(prefix, length, mask);
+#endif
   for (size_t at = first; slots_[at].bucket >= 0; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
     if (slot.length != length) continue;
