@@ -24,6 +24,7 @@
 #include "vindral/Convert.h"
 #include "vindral/Library.h"
 #include "vindral/OpenSave.h"
+#include "vindral/ScriptFolders.h"
 
 namespace {
 
@@ -282,10 +283,20 @@ void MainWindow::StartUp() {
 
 void MainWindow::ListScripts() {
   vindral::Convert& convert = ConversionObject();
-  const automation::Text folder = convert.ValidPath(ToText(programFolder_)) + u"Scripts\\";
-  const automation::Ref<automation::Collection> names = convert.GetFolderList(folder, u"*.vbs", 0);
-  for (int32_t position = 1; position <= names->Count(); ++position)
-    cmbConversion_->addItem(ToQString(names->Item(automation::Variant(position)).ToText()));
+  const automation::Text shipped = convert.ValidPath(ToText(programFolder_)) + u"Scripts\\";
+  const automation::Text user = vindral::UserScriptsFolder();
+  const QString userFolder = ToQString(user).replace('\\', '/');
+  for (const vindral::ScriptEntry& script : vindral::ListConversionScripts(shipped, user)) {
+    // The list shows whose a script is; the item's data keeps the bare name the library is given.
+    const QString name = ToQString(script.name);
+    cmbConversion_->addItem(script.user ? name + " (user)" : name, name);
+    if (script.user) cmbConversion_->setItemData(cmbConversion_->count() - 1, userFolder + name, Qt::ToolTipRole);
+  }
+}
+
+QString MainWindow::ChosenScript() const {
+  const QVariant name = cmbConversion_->currentData();
+  return name.isValid() ? name.toString() : cmbConversion_->currentText();
 }
 
 void MainWindow::EnableControls(bool value, int index) {
@@ -338,7 +349,7 @@ ConversionRequest MainWindow::CurrentRequest() const {
   request.typedText = TypedText(*txtData_);
   request.fontName = cmbFont_->currentText();
   request.tabReplacement = txtTab_->text();
-  request.script = cmbConversion_->currentText();
+  request.script = ChosenScript();
   request.separator = chkProcSep_->checkState() != Qt::Unchecked;
   request.toFile = optSaveFile_->isChecked();
   request.outputPath = txtFile_[1]->text();

@@ -62,6 +62,8 @@ class MainWindow : public QWidget {
   void ConnectOptionRules();
   void StartUp();
   void ListScripts();
+  // The file name of the chosen conversion script, without the list's marks.
+  QString ChosenScript() const;
   void RestoreSettings();
   void SaveSettings();
   void InputOptionClicked();

@@ -63,7 +63,8 @@ void MainWindow::RestoreSettings() {
   });
   // The chosen script, when it is still in the list; otherwise the first one stays selected.
   RestoreKey([&] {
-    const int position = cmbConversion_->findText(read("Conversion", ""), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int position =
+        cmbConversion_->findData(read("Conversion", ""), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (position >= 0) cmbConversion_->setCurrentIndex(position);
   });
 }
@@ -79,5 +80,5 @@ void MainWindow::SaveSettings() {
   write("Tab", txtTab_->text());
   write("SaveToFile", BooleanText(optSaveFile_->isChecked()));
   write("OpenFile", BooleanText(optVBFile_->isChecked()));
-  write("Conversion", cmbConversion_->currentText());
+  write("Conversion", ChosenScript());
 }

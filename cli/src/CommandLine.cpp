@@ -9,7 +9,8 @@ const char* const kUsage =
     "Colorizes Visual Basic source (.frm, .bas, .cls, .ctl, .vb) as HTML or BBCode.\n"
     "FILE \"-\" reads standard input.\n"
     "\n"
-    "  -s, --script NAME      conversion script from the Scripts folder (default HTML.vbs)\n"
+    "  -s, --script NAME      conversion script, by file name (default HTML.vbs); one in the\n"
+    "                         user's scripts folder wins over a shipped one of that name\n"
     "  -o, --output FILE      write the result to FILE (default: standard output)\n"
     "  -d, --output-dir DIR   one output per input in DIR: NAME.htm, or NAME.txt for BBCode\n"
     "  -t, --tab TEXT         text that replaces each tab (default four no-break spaces)\n"
@@ -17,7 +18,8 @@ const char* const kUsage =
     "      --separator        draw a line before each procedure\n"
     "      --no-separator     draw none, whatever the script chose\n"
     "  -e, --encoding NAME    code page of the inputs, e.g. windows-1251 (default windows-1252)\n"
-    "      --list-scripts     list the conversion scripts and exit\n"
+    "      --list-scripts     list the conversion scripts, the user's marked, and exit\n"
+    "      --scripts-folder   show the user's scripts folder and exit\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n";
 
@@ -54,6 +56,8 @@ bool SetFlag(Options& options, std::string_view name) {
     options.separator = false;
   } else if (name == "list-scripts") {
     options.listScripts = true;
+  } else if (name == "scripts-folder") {
+    options.scriptsFolder = true;
   } else if (name == "help") {
     options.help = true;
   } else if (name == "version") {
@@ -116,7 +120,7 @@ class Parser {
   }
 
   void Check() const {
-    if (options_.help || options_.version || options_.listScripts) return;
+    if (options_.help || options_.version || options_.listScripts || options_.scriptsFolder) return;
     if (options_.inputs.empty()) throw UsageError("no input file");
     if (options_.output && options_.outputDir) throw UsageError("--output and --output-dir exclude each other");
     if (options_.output && options_.inputs.size() > 1) {

@@ -17,6 +17,7 @@ struct Options {
   std::optional<bool> separator;  // set after the script ran, when given
   std::string encoding;           // empty: the ANSI code page
   bool listScripts = false;
+  bool scriptsFolder = false;
   bool help = false;
   bool version = false;
 };

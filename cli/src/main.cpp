@@ -8,6 +8,7 @@
 #include "ConversionRun.h"
 #include "automation/CodePage.h"
 #include "vindral/Library.h"
+#include "vindral/ScriptFolders.h"
 
 namespace {
 
@@ -16,21 +17,19 @@ using automation::Text;
 
 constexpr int kUsageStatus = 2;
 
-// The library's Scripts folder, as the library spells it and as the operating system does.
-Text ScriptsFolder() { return vindral::LibraryFolder() + u"Scripts\\"; }
-
-std::string NativeScriptPath(const std::string& script) {
-  Text path = ScriptsFolder() + FromUtf8(script);
-  std::replace(path.begin(), path.end(), u'\\', u'/');
-  return automation::ToUtf8(path);
+std::string NativePath(const Text& folder) {
+  std::string path = automation::ToUtf8(folder);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
+// One name a line, so that shells can complete them; the user's own scripts are marked after a tab.
 int ListScripts() {
   try {
-    auto convert = vindral::CreateConvert();
-    auto names = convert->GetFolderList(ScriptsFolder(), u"*.vbs", 0);
-    for (int32_t i = 1; i <= names->Count(); ++i) {
-      std::cout << automation::ToUtf8(names->Item(automation::Variant(i)).RawText()) << '\n';
+    const auto scripts = vindral::ListConversionScripts(vindral::ShippedScriptsFolder(), vindral::UserScriptsFolder());
+    for (const vindral::ScriptEntry& script : scripts) {
+      std::cout << automation::ToUtf8(script.name) << (script.user ? "\t(user)" : "") << '\n';
     }
     std::cout.flush();
     return 0;
@@ -38,6 +37,17 @@ int ListScripts() {
     codetint::ReportError("--list-scripts", error);
     return 1;
   }
+}
+
+// Only says where the folder is: a user creates it when adding the first script.
+int PrintScriptsFolder() {
+  const Text folder = vindral::UserScriptsFolder();
+  if (folder.empty()) {
+    codetint::ReportMessage("--scripts-folder", "no home folder: set HOME or XDG_DATA_HOME");
+    return 1;
+  }
+  std::cout << NativePath(folder) << '\n';
+  return 0;
 }
 
 // Problems that make every input fail are usage errors, found before anything is read or written.
@@ -49,8 +59,15 @@ void CheckUsable(const codetint::Options& options) {
       throw codetint::UsageError("unknown encoding " + options.encoding);
     }
   }
+  Text scriptPath;
+  try {
+    scriptPath = vindral::ConversionScriptPath(FromUtf8(options.script));
+  } catch (const automation::Error&) {
+    throw codetint::UsageError("a conversion script is named without a folder: " + options.script +
+                               " (see --list-scripts and --scripts-folder)");
+  }
   struct stat info;
-  const bool isScript = ::stat(NativeScriptPath(options.script).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const bool isScript = ::stat(NativePath(scriptPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
   if (!isScript) throw codetint::UsageError("no conversion script " + options.script + " (see --list-scripts)");
 }
 
@@ -69,6 +86,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (options.listScripts) return ListScripts();
+    if (options.scriptsFolder) return PrintScriptsFolder();
     CheckUsable(options);
   } catch (const codetint::UsageError& error) {
     std::cerr << "codetint: " << error.what() << "\nTry 'codetint --help' for more information.\n";

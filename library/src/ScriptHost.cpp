@@ -11,6 +11,7 @@
 #include "vbscript/ScriptControl.h"
 #include "vindral/Convert.h"
 #include "vindral/Library.h"
+#include "vindral/ScriptFolders.h"
 
 namespace vindral {
 
@@ -66,7 +67,7 @@ void Convert::RunScript(TextView code) {
 }
 
 void Convert::InitializeCode(TextView fileName) {
-  const Text path = LibraryFolder() + u"Scripts/" + Text(fileName);
+  const Text path = ConversionScriptPath(fileName);
   const Text code = files::ReadFile(path);
   WithScriptFile(path, [&] { RunScript(code); });
 }

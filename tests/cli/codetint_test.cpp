@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "codetint_runner.h"
@@ -166,6 +167,11 @@ TEST_F(CodetintTest, BadUsageExitsWithStatus2BeforeTouchingAnything) {
       {"-o", "a.htm", "-d", "out", "Module1.bas"},
       {"-e", "no-such-code-page", "Module1.bas"},
       {"-s", "Missing.vbs", "Module1.bas"},
+      // A script is a name inside the scripts folders, even when the path reaches a script.
+      {"-s", "../Scripts/Test.vbs", "Module1.bas"},
+      {"-s", "..\\Scripts\\Test.vbs", "Module1.bas"},
+      {"--script=" + (bin_ / "Scripts" / "Test.vbs").string(), "Module1.bas"},
+      {"-s", "..", "Module1.bas"},
       {"-", "-"},
   };
   for (const auto& arguments : cases) {
@@ -177,6 +183,55 @@ TEST_F(CodetintTest, BadUsageExitsWithStatus2BeforeTouchingAnything) {
   }
   EXPECT_FALSE(fs::exists(bin_ / "Scripts" / "Missing.vbs"));
   EXPECT_FALSE(fs::exists(work_ / "a.htm"));
+  const Result path = Run({"-s", "../Scripts/Test.vbs", "Module1.bas"});
+  EXPECT_EQ(path.err.rfind("codetint: a conversion script is named without a folder: ../Scripts/Test.vbs", 0), 0u)
+      << path.err;
+}
+
+// The user's scripts folder, moved into the test's folder through XDG_DATA_HOME or HOME.
+TEST_F(CodetintTest, UserScriptsAreListedAndWinOverShippedOnes) {
+  const fs::path data = root_ / "data";
+  const fs::path user = data / "codetint" / "Scripts";
+  const auto withDataHome = [&] { ::setenv("XDG_DATA_HOME", data.c_str(), 1); };
+  const auto listing = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> shipped = listing(bin_ / "Scripts");
+
+  // Asking for the folder, and listing without it, creates nothing.
+  const Result folder = Run({"--scripts-folder"}, {}, withDataHome);
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(folder.out, user.string() + "\n");
+  const Result byHome = Run({"--scripts-folder"}, {}, [&] {
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", (root_ / "home").c_str(), 1);
+  });
+  EXPECT_EQ(byHome.out, (root_ / "home" / ".local" / "share" / "codetint" / "Scripts").string() + "\n");
+  EXPECT_EQ(Run({"--list-scripts"}, {}, withDataHome).out, "BBCode Test.vbs\nbroken.vbs\nTest.vbs\n");
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_FALSE(fs::exists(root_ / "home"));
+
+  fs::create_directories(user);
+  WriteAll(user / "Test.vbs", "Convert.CodeBegin.Append \"[MINE]\"\r\n");
+  WriteAll(user / "Another.vbs", kTestScript);
+  WriteAll(user / "notes.txt", "not a script");
+  const Result list = Run({"--list-scripts"}, {}, withDataHome);
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "Another.vbs\t(user)\nBBCode Test.vbs\nbroken.vbs\nTest.vbs\t(user)\n");
+
+  const Result mine = Run({"-s", "Test.vbs", "Module1.bas"}, {}, withDataHome);
+  EXPECT_EQ(mine.status, 0) << mine.err;
+  EXPECT_EQ(mine.out.rfind("[MINE]", 0), 0u) << mine.out;
+  const Result another = Run({"-s", "Another.vbs", "Module1.bas"}, {}, withDataHome);
+  EXPECT_EQ(another.out, "[BEGIN Module1.bas|]" + std::string(kSampleCode)) << another.err;
+  const Result shippedStill = Run({"-s", "broken.vbs", "Module1.bas"}, {}, withDataHome);
+  EXPECT_NE(shippedStill.err.find("(error 438)"), std::string::npos) << shippedStill.err;
+
+  EXPECT_EQ(listing(bin_ / "Scripts"), shipped);
+  EXPECT_EQ(listing(user), (std::vector<std::string>{"Another.vbs", "Test.vbs", "notes.txt"}));
 }
 
 TEST_F(CodetintTest, InformationOptions) {

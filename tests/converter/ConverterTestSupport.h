@@ -35,14 +35,29 @@ inline QByteArray ReadBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Points the per-user INI store at a fresh folder for as long as it lives.
+// Points the per-user INI store and the user's data folder (XDG_DATA_HOME, which holds the
+// user's scripts) at a fresh folder for as long as it lives.
 class SettingsSandbox {
  public:
-  SettingsSandbox() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path()); }
+  SettingsSandbox() : oldDataHome_(qgetenv("XDG_DATA_HOME")), hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path());
+    qputenv("XDG_DATA_HOME", DataHome().toLocal8Bit());
+  }
+  ~SettingsSandbox() {
+    if (hadDataHome_) {
+      qputenv("XDG_DATA_HOME", oldDataHome_);
+    } else {
+      qunsetenv("XDG_DATA_HOME");
+    }
+  }
   QString IniFile() const { return folder_.filePath("Codetint/Convert.ini"); }
+  QString DataHome() const { return folder_.filePath("data"); }
+  QString UserScripts() const { return DataHome() + "/codetint/Scripts"; }
 
  private:
   QTemporaryDir folder_;
+  QByteArray oldDataHome_;
+  bool hadDataHome_;
 };
 
 struct Message {
@@ -93,11 +108,16 @@ class Driver {
   }
   void ShowInForm() { QTest::mouseClick(Option("optShowInForm"), Qt::LeftButton); }
 
-  // Lists `script` (anywhere on disk) under a name that the library resolves from its Scripts
-  // folder, and selects it.
+  // Copies `script` into the user's scripts folder (which a SettingsSandbox must have moved to a
+  // scratch folder), lists it as the window lists a user's script, and selects it.
   void ChooseScript(const QString& script) {
-    const QString name = QDir(ProgramFolder() + "/Scripts").relativeFilePath(script);
-    Scripts()->addItem(name);
+    QVERIFY2(qgetenv("XDG_DATA_HOME").startsWith(QDir::tempPath().toLocal8Bit()), "no SettingsSandbox");
+    const QString name = QFileInfo(script).fileName();
+    const QString folder = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/codetint/Scripts";
+    QDir().mkpath(folder);
+    QFile::remove(folder + "/" + name);
+    QVERIFY(QFile::copy(script, folder + "/" + name));
+    Scripts()->addItem(name + " (user)", name);
     Scripts()->setCurrentIndex(Scripts()->count() - 1);
   }
 

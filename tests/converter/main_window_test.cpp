@@ -107,6 +107,37 @@ class MainWindowTest : public QObject {
     QVERIFY(driver.messages().empty());
   }
 
+  void listsTheUserScriptsBesideTheShippedOnes() {
+    // Listing creates nothing: the user's folder appears only when the user makes it.
+    {
+      Driver driver(store_);
+      QVERIFY(driver.Scripts()->findData("BBCode.vbs") >= 0);
+      QVERIFY(!QFileInfo::exists(sandbox_->DataHome()));
+    }
+    WriteBytes(sandbox_->UserScripts() + "/HTML.vbs", kEchoScript);
+    WriteBytes(sandbox_->UserScripts() + "/Mine.vbs", QByteArray(kEchoScript) + "Convert.CodeEndDoc = \"[mine]\"\r\n");
+    WriteBytes(sandbox_->UserScripts() + "/notes.txt", "not a script");
+    store_.Write("Convert", "Options", "Conversion", "HTML.vbs");
+    {
+      Driver driver(store_);
+      QComboBox* scripts = driver.Scripts();
+      // The user's HTML.vbs stands in for the shipped one, marked as the user's; the shipped ones stay.
+      QCOMPARE(scripts->findText("HTML.vbs"), -1);
+      QVERIFY(scripts->findText("BBCode.vbs") >= 0);
+      QVERIFY(scripts->findText("Mine.vbs (user)") >= 0);
+      QVERIFY(scripts->findText("notes.txt (user)") < 0);
+      QCOMPARE(scripts->currentText(), QString("HTML.vbs (user)"));
+      QVERIFY(scripts->currentData(Qt::ToolTipRole).toString().startsWith(sandbox_->UserScripts()));
+      driver.UseText("Dim a");
+      QVERIFY(ConvertToWindow(driver).startsWith("[Input|"));
+
+      scripts->setCurrentIndex(scripts->findText("Mine.vbs (user)"));
+      QVERIFY(ConvertToWindow(driver).endsWith("[mine]"));
+      driver.Close();
+    }
+    QCOMPARE(store_.Read("Convert", "Options", "Conversion", ""), QString("Mine.vbs"));
+  }
+
   void homepageOpensTheShippedDocumentation() {
     Driver driver(store_);
     QList<QUrl> opened;
@@ -324,6 +355,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("procedure past 16 bits") << "Procedure" << "65537";
     QTest::newRow("option not a boolean") << "OpenFile" << "maybe";
     QTest::newRow("script no longer there") << "Conversion" << "Gone.vbs";
+    QTest::newRow("script with a folder part") << "Conversion" << "../Scripts/HTML.vbs";
   }
 
   void storedValuesTheControlsRefuse() {

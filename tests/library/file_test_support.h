@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "automation/Text.h"
@@ -53,6 +54,29 @@ class TempFolder {
 
  private:
   fs::path path_;
+};
+
+// Sets or unsets one environment variable for the scope, then puts the old value back.
+class EnvironmentScope {
+ public:
+  EnvironmentScope(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value);
+  }
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+  ~EnvironmentScope() { Set(old_); }
+
+ private:
+  void Set(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name_, value->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
 // Runs `body` in a forked child and returns its exit status (or 128 + signal). With `unprivileged`,

@@ -8,6 +8,7 @@
 #include "ScriptHost.h"
 #include "automation/Error.h"
 #include "engine_test_support.h"
+#include "file_test_support.h"
 #include "vindral/Convert.h"
 #include "vindral/Library.h"
 
@@ -119,26 +120,27 @@ TEST_F(ScriptHostTest, ARunTimeErrorKeepsWhatRanBeforeIt) {
 }
 
 TEST_F(ScriptHostTest, InitializeCodeReadsFromTheScriptsFolder) {
-  // The name is joined to the library's Scripts folder unchanged, so a relative name reaches here.
-  const fs::path scripts = fs::path(files::NativePath(LibraryFolder())) / "Scripts";
-  ASSERT_TRUE(fs::exists(scripts));
-  std::ofstream(root_ / "Markup.vbs") << "Convert.CodeBlue = \"<b>\"\r\nConvert.CodeBegin.Append \"start\"\r\n";
-  const Text relative = automation::FromUtf8(fs::relative(root_, scripts).string()) + u"/";
+  // The user's scripts folder, here inside the test's folder, is searched before the shipped one.
+  const testing_files::EnvironmentScope dataHome("XDG_DATA_HOME", (root_ / "data").string());
+  const fs::path scripts = root_ / "data" / "codetint" / "Scripts";
+  fs::create_directories(scripts);
+  std::ofstream(scripts / "Markup.vbs") << "Convert.CodeBlue = \"<b>\"\r\nConvert.CodeBegin.Append \"start\"\r\n";
   WriteKeywords("Convert.AddKeyWord \"Dim\"\r\n");
   Ref<Convert> c = Create();
-  c->InitializeCode(relative + u"Markup.vbs");
+  c->InitializeCode(u"Markup.vbs");
   EXPECT_EQ(c->CodeBlue(), u"<b>");
   EXPECT_EQ(c->CodeBegin()->ToString(), u"start");
 
-  // A missing script in an existing folder runs as an empty one and is left behind empty.
-  c->InitializeCode(relative + u"Missing.vbs");
-  EXPECT_EQ(c->CodeBegin()->ToString(), u"");
-  EXPECT_TRUE(fs::exists(root_ / "Missing.vbs"));
+  // A name with a folder part does not lead into other folders.
+  std::ofstream(root_ / "Elsewhere.vbs") << "Convert.CodeBlue = \"<i>\"\r\n";
+  const Text relative = automation::FromUtf8(fs::relative(root_, scripts).string()) + u"/";
+  EXPECT_EQ(ErrorOf([&] { c->InitializeCode(relative + u"Elsewhere.vbs"); }), automation::errors::BadFileNameOrNumber);
+  EXPECT_EQ(c->CodeBlue(), u"<b>");
 
   // A script error names the script file.
-  std::ofstream(root_ / "Broken.vbs") << "Convert.CodeBlue = 1 / 0\r\n";
+  std::ofstream(scripts / "Broken.vbs") << "Convert.CodeBlue = 1 / 0\r\n";
   try {
-    c->InitializeCode(relative + u"Broken.vbs");
+    c->InitializeCode(u"Broken.vbs");
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.Number(), automation::errors::DivisionByZero);
