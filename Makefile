@@ -1,18 +1,20 @@
 # make run  - installs what is missing, builds, starts the Convert window
 # make test - installs what is missing, builds, runs every test through ctest
+# make package - builds the Debian package codetint_<version>_amd64.deb in the build folder
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 DEBIAN_PACKAGES = cmake make g++ pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev \
-	qt6-base-dev libpcre2-dev xvfb xauth chromium fonts-dejavu-core
+	qt6-base-dev libpcre2-dev xvfb xauth chromium fonts-dejavu-core \
+	dpkg-dev file desktop-file-utils bash-completion
 # Node.js may come from elsewhere than Debian (its npm then comes with it).
 NODE_PACKAGES = $(shell command -v node >/dev/null && command -v npm >/dev/null || echo nodejs npm)
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build test run bench screenshots clean
+.PHONY: all deps configure build test run bench screenshots package clean
 
 all: build
 
@@ -45,6 +47,9 @@ bench: BUILD_TYPE = Release
 bench: BUILD = build-release
 bench: build
 	for b in $(BUILD)/bench/*_bench; do $$b; done
+
+package: build
+	cmake --build $(BUILD) --target package
 
 screenshots: build
 	./docs/take-screenshots.sh $(BUILD)
