@@ -59,6 +59,7 @@ void CheckUsable(const codetint::Options& options) {
       throw codetint::UsageError("unknown encoding " + options.encoding);
     }
   }
+  if (options.script.empty()) throw codetint::UsageError("--script needs a script name (see --list-scripts)");
   Text scriptPath;
   try {
     scriptPath = vindral::ConversionScriptPath(FromUtf8(options.script));

@@ -172,6 +172,7 @@ TEST_F(CodetintTest, BadUsageExitsWithStatus2BeforeTouchingAnything) {
       {"-s", "..\\Scripts\\Test.vbs", "Module1.bas"},
       {"--script=" + (bin_ / "Scripts" / "Test.vbs").string(), "Module1.bas"},
       {"-s", "..", "Module1.bas"},
+      {"--script=", "Module1.bas"},
       {"-", "-"},
   };
   for (const auto& arguments : cases) {
