@@ -189,5 +189,5 @@ class BrowseTest : public QObject {
   }
 };
 
-QTEST_MAIN(BrowseTest)
+CONVERTER_TEST_MAIN(BrowseTest)
 #include "browse_test.moc"

@@ -448,5 +448,5 @@ class MainWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainWindowTest)
+CONVERTER_TEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "ConverterTestSupport.h"
+
 #include "ResultWindow.h"
 
 class ResultWindowTest : public QObject {
@@ -95,5 +97,5 @@ class ResultWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(ResultWindowTest)
+CONVERTER_TEST_MAIN(ResultWindowTest)
 #include "result_window_test.moc"

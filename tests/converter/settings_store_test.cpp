@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ConverterTestSupport.h"
+
 #include "SettingsStore.h"
 
 class SettingsStoreTest : public QObject {
@@ -43,5 +45,5 @@ class SettingsStoreTest : public QObject {
   }
 };
 
-QTEST_MAIN(SettingsStoreTest)
+CONVERTER_TEST_MAIN(SettingsStoreTest)
 #include "settings_store_test.moc"
