@@ -79,7 +79,7 @@ void ResultWindow::SetResult(const QString& text) {
   result_ = text;
   txtResult_->setPlainText(text);
   txtResult_->document()->setModified(false);
-  txtPreview_->setHtml(KindOf(text) == MarkupKind::Html ? text : BbCodeToHtml(text));
+  txtPreview_->setHtml(PreviewHtml(text));
 }
 
 QString ResultWindow::Result() const {
