@@ -144,12 +144,6 @@ QString BbCodeToHtml(const QString& document) {
   return html;
 }
 
-QString PreviewHtml(const QString& document) {
-  if (KindOf(document) == MarkupKind::BBCode) return BbCodeToHtml(document);
-  static const QRegularExpression rule("<hr\\b[^>]*>", QRegularExpression::CaseInsensitiveOption);
-  return QString(document).replace(rule, "<hr width=\"100%\">");
-}
-
 QString AsciiHtml(const QString& html) {
   QString out;
   out.reserve(html.size());

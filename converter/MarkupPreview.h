@@ -16,10 +16,6 @@ MarkupKind KindOf(const QString& document);
 // opening one, stays text.
 QString BbCodeToHtml(const QString& document);
 
-// The HTML that the preview shows for `document`: BBCode through BbCodeToHtml; HTML as it is,
-// but with plain full-width rules, as Qt draws a styled one as a dot.
-QString PreviewHtml(const QString& document);
-
 // `html` with every character outside ASCII written as a character reference, so that a reader
 // that takes the bytes in another encoding than UTF-8 (a declared windows-1252, say) reads the same.
 QString AsciiHtml(const QString& html);

@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <algorithm>
+#include <cmath>
 
 #include "MarkupPreview.h"
 #include "SettingsStore.h"
@@ -51,7 +53,8 @@ ResultWindow::ResultWindow(SettingsStore* store)
 
   txtPreview_->setObjectName("txtPreview");
   txtPreview_->document()->setDefaultFont(fixed);
-  txtPreview_->setLineWrapMode(QTextEdit::NoWrap);
+  txtPreview_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  txtPreview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // A link in a script's markup is something to look at here, not to follow.
   txtPreview_->setOpenLinks(false);
   txtPreview_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -79,7 +82,19 @@ void ResultWindow::SetResult(const QString& text) {
   result_ = text;
   txtResult_->setPlainText(text);
   txtResult_->document()->setModified(false);
-  txtPreview_->setHtml(PreviewHtml(text));
+  txtPreview_->setHtml(KindOf(text) == MarkupKind::Html ? text : BbCodeToHtml(text));
+  FitPreviewWidth();
+}
+
+// The page is as wide as the window or as the longest unbroken line, whichever is wider: lines
+// wrap where the markup lets them, and a separator spans the page as in a browser (Qt's no-wrap
+// mode leaves a rule without a width to span).
+void ResultWindow::FitPreviewWidth() {
+  txtPreview_->setLineWrapMode(QTextEdit::NoWrap);
+  const int widest = static_cast<int>(std::ceil(txtPreview_->document()->idealWidth()));
+  const int page = std::max(txtPreview_->viewport()->width(), widest);
+  txtPreview_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+  txtPreview_->setLineWrapColumnOrWidth(page);
 }
 
 QString ResultWindow::Result() const {
@@ -115,6 +130,7 @@ void ResultWindow::SaveGeometry() {
 
 // Ctrl+C without a selection copies the whole result: that is what the window is opened for.
 bool ResultWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtPreview_ && event->type() == QEvent::Resize) FitPreviewWidth();
   if ((watched == txtResult_ || watched == txtPreview_) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool selected = watched == txtResult_ ? txtResult_->textCursor().hasSelection()

@@ -34,6 +34,7 @@ class ResultWindow : public QWidget {
  private:
   void ShowContextMenu(QWidget* box, QMenu* menu, const QPoint& position);
   void SaveGeometry();
+  void FitPreviewWidth();
 
   SettingsStore* store_;
   QTabWidget* tabs_;

@@ -2,7 +2,9 @@
 // was saved with the way to open it, and the preview showing the document as a reader will.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -194,6 +196,29 @@ class ConversionFeedbackTest : public QObject {
     QString shown = preview->document()->toRawText();
     shown.replace(QChar::Nbsp, ' ');
     QVERIFY2(shown.contains("' note <b>" + QString(QChar::LineSeparator) + "x  =  1"), qPrintable(shown));
+  }
+
+  void previewDrawsTheSeparatorAcrossAndKeepsLongLinesWhole() {
+    Driver driver(store_);
+    ChooseShipped(driver, "HTML.vbs");
+    driver.UseText("Dim a\nSub Main()\n" + QString(400, 'x') + "\nEnd Sub");
+    driver.ClickConvert();
+    ResultWindow* result = driver.window().Result();
+    QVERIFY(result && QTest::qWaitForWindowExposed(result));
+    result->ShowPreview();
+    auto* preview = result->findChild<QTextBrowser*>("txtPreview");
+    QTRY_VERIFY(preview->horizontalScrollBar()->maximum() > 0);
+
+    // Some row of the picture is drawn over most of its width: the separator.
+    const QImage picture = preview->viewport()->grab().toImage();
+    const QRgb paper = picture.pixel(picture.width() - 2, picture.height() - 2);
+    bool ruled = false;
+    for (int y = 0; y < picture.height() && !ruled; ++y) {
+      int inked = 0;
+      for (int x = 0; x < picture.width(); ++x) inked += picture.pixel(x, y) != paper;
+      ruled = inked > picture.width() * 8 / 10;
+    }
+    QVERIFY(ruled);
   }
 };
 

@@ -55,11 +55,6 @@ class MarkupPreviewTest : public QObject {
     QCOMPARE(BbCodeToHtml(bbcode), html);
   }
 
-  void previewDrawsRulesPlainly() {
-    QCOMPARE(PreviewHtml("a<hr style=\"border:0\">b<HR>c"), QString("a<hr width=\"100%\">b<hr width=\"100%\">c"));
-    QCOMPARE(PreviewHtml("[b]x[/b][hr]"), QString("<b>x</b><hr>"));
-  }
-
   void htmlForOtherReadersIsAscii() {
     const QString html = QString("<b>x</b>") + QChar(0xA0) + QChar(0xE9) + QString::fromUtf8("\xF0\x9F\x98\x80") + "&amp;";
     QCOMPARE(AsciiHtml(html), QString("<b>x</b>&#160;&#233;&#128512;&amp;"));
