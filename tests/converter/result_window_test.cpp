@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -136,6 +137,26 @@ class ResultWindowTest : public QObject {
     QTest::keySequence(preview, QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), QString("<b>Dim</b> a"));
     QVERIFY(QApplication::clipboard()->mimeData()->hasHtml());
+  }
+
+  void contextMenusOfBothTabsOfferCopyAll() {
+    ResultWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.SetResult("<b>Dim</b> a");
+    for (const char* name : {"txtResult", "txtPreview"}) {
+      auto* box = window.findChild<QWidget*>(name);
+      QApplication::clipboard()->clear();
+      emit box->customContextMenuRequested(QPoint(5, 5));
+      QMenu* menu = nullptr;
+      QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+      auto* copyAll = menu->findChild<QAction*>("actionCopyAll");
+      QVERIFY2(copyAll, name);
+      copyAll->trigger();
+      menu->close();
+      QCOMPARE(QApplication::clipboard()->text(), QString("<b>Dim</b> a"));
+      QVERIFY(QApplication::clipboard()->mimeData()->hasHtml());
+    }
   }
 
   void escapeClosesTheWindow() {
