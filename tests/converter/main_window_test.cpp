@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
 
 #include "ConverterTestSupport.h"
+#include "FontList.h"
 
 using namespace testing_converter;
 
@@ -89,13 +91,22 @@ class MainWindowTest : public QObject {
     QCOMPARE(tab->text(), kNoBreakTab);
     QCOMPARE(tab->selectedText(), kNoBreakTab);
 
+    // A first run chooses the system's fixed-pitch family and the HTML fragment script.
     auto* fonts = driver.Find<QComboBox>("cmbFont");
     QVERIFY(fonts->count() > 0);
-    QCOMPARE(fonts->currentIndex(), 0);
+    QVERIFY(FixedPitchPosition(*fonts) >= 0);
+    QCOMPARE(fonts->currentIndex(), FixedPitchPosition(*fonts));
+    QVERIFY(QFontInfo(QFont(fonts->currentText())).fixedPitch());
+    QCOMPARE(driver.Scripts()->currentText(), QString("HTML.vbs"));
+    QVERIFY(QFontInfo(driver.Find<QPlainTextEdit>("txtData")->font()).fixedPitch());
 
-    // The shipped scripts are listed with the first one chosen.
-    QVERIFY(driver.Scripts()->findText("HTML.vbs") >= 0);
-    QCOMPARE(driver.Scripts()->currentIndex(), 0);
+    // From then on the stored choices rule.
+    fonts->setCurrentIndex(0);
+    driver.Scripts()->setCurrentIndex(0);
+    driver.Close();
+    Driver again(store_);
+    QCOMPARE(again.Find<QComboBox>("cmbFont")->currentIndex(), 0);
+    QCOMPARE(again.Scripts()->currentIndex(), 0);
   }
 
   void startsWithoutAScriptsFolder() {
@@ -103,7 +114,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(driver.Scripts()->count(), 0);
     QCOMPARE(driver.Scripts()->currentIndex(), -1);
     QVERIFY(driver.Option("optText")->isChecked());
-    QCOMPARE(driver.Find<QComboBox>("cmbFont")->currentIndex(), 0);
+    auto* fonts = driver.Find<QComboBox>("cmbFont");
+    QCOMPARE(fonts->currentIndex(), FixedPitchPosition(*fonts));
     QVERIFY(driver.messages().empty());
   }
 
@@ -363,12 +375,13 @@ class MainWindowTest : public QObject {
     QFETCH(QString, value);
     store_.Write("Convert", "Options", key, value);
     Driver driver(store_);
-    // A refused position, like an unreadable one, leaves the filled list without a selection.
-    const int expectedFont = key == "FontIndex" ? -1 : 0;
-    QCOMPARE(driver.Find<QComboBox>("cmbFont")->currentIndex(), expectedFont);
+    // A refused position, like an unreadable one, leaves the filled list without a selection;
+    // a refused script leaves the first one selected.
+    auto* fonts = driver.Find<QComboBox>("cmbFont");
+    QCOMPARE(fonts->currentIndex(), key == "FontIndex" ? -1 : FixedPitchPosition(*fonts));
     QCOMPARE(driver.Find<QCheckBox>("chkProcSep")->checkState(), Qt::Checked);
     QVERIFY(driver.Option("optText")->isChecked());
-    QCOMPARE(driver.Scripts()->currentIndex(), 0);
+    QCOMPARE(driver.Scripts()->currentIndex(), key == "Conversion" ? 0 : driver.Scripts()->findText("HTML.vbs"));
   }
 
   void storedTextsConvertLikeTheRunTime_data() {
@@ -480,5 +493,5 @@ class MainWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainWindowTest)
+CONVERTER_TEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"
