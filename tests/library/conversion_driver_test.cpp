@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "automation/SafeArray.h"
 #include "engine_test_support.h"
 #include "vindral/Convert.h"
 
@@ -118,14 +119,16 @@ TEST_F(Driver, FailuresLeaveTheOutputAsFarAsTheCallGot) {
   EXPECT_EQ(ErrorOf([&] { convert->ConvertCode(); }), 91);
   EXPECT_EQ(convert->StringOutput()->ToString(), u"");
 
-  // No keyword registered: the first looked-up word fails, after an empty line was written.
+  // A context list that cannot be compared fails the lookup of the third word, after an empty
+  // line was written.
   auto bare = automation::MakeRef<Convert>();
+  bare->AddKeyWord(u"Get", {automation::Variant(automation::SafeArray::FromValues({}))});
   bare->CodeBegin()->Append(u"<pre>");
   bare->SetLineBreak(u"<br>");
   auto input = automation::MakeRef<StringBuilder>();
-  input->Append(u"\r\nDim a");
+  input->Append(u"\r\na b Get");
   bare->SetStringInput(input);
-  EXPECT_EQ(ErrorOf([&] { bare->ConvertCode(); }), 9);
+  EXPECT_EQ(ErrorOf([&] { bare->ConvertCode(); }), 13);
   EXPECT_EQ(bare->StringOutput()->ToString(), u"<pre>");
   EXPECT_EQ(bare->StringOutput()->Capacity(), 4096);
 }
