@@ -49,23 +49,25 @@ class FolderStream {
   DIR* dir_;
 };
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+int OpenRetrying(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
-// Opens for reading; a missing file in an existing folder is created empty first.
-int OpenOrCreate(const std::string& native) {
-  // Non-blocking, so a pipe without a writer reads as empty instead of hanging.
-  int fd = OpenRetrying(native, O_RDONLY | O_NONBLOCK);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  const int created = OpenRetrying(native, O_WRONLY | O_CREAT, 0666);
-  if (created < 0) return created;
-  ::close(created);
-  return OpenRetrying(native, O_RDONLY | O_NONBLOCK);
+// Raises the error of a failed open for reading: a name missing from an existing folder is
+// "File not found", a missing folder "Path not found".
+[[noreturn]] void RaiseOpenError(int errnoValue, const std::string& native, TextView path) {
+  if (errnoValue == ENOENT) {
+    const size_t slash = native.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash == 0 ? 1 : slash);
+    struct stat info;
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      RaiseFileError(automation::errors::FileNotFound, path);
+  }
+  RaiseErrno(errnoValue, path);
 }
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
@@ -123,8 +125,9 @@ std::vector<Text> ListFolder(TextView folder, TextView pattern, int32_t attribut
 std::string ReadBytes(TextView path) {
   if (path.empty()) RaiseFileError(automation::errors::PathFileAccessError, path);
   const std::string native = NativePath(path);
-  const FileDescriptor file(OpenOrCreate(native));
-  if (file.get() < 0) RaiseErrno(errno, path);
+  // Non-blocking, so a pipe without a writer reads as empty instead of hanging.
+  const FileDescriptor file(OpenRetrying(native, O_RDONLY | O_NONBLOCK));
+  if (file.get() < 0) RaiseOpenError(errno, native, path);
   struct stat info;
   if (::fstat(file.get(), &info) != 0) RaiseErrno(errno, path);
   if (S_ISDIR(info.st_mode)) RaiseFileError(automation::errors::PathFileAccessError, path);

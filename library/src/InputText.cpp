@@ -1,10 +1,5 @@
 #include "vindral/InputText.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
-#include "FileErrors.h"
 #include "FileHelpers.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
@@ -22,13 +17,6 @@ Text DecodeSource(std::string_view bytes, std::string_view codePage) {
   if (bytes.starts_with(kUtf8Mark)) return automation::DecodeWith(bytes.substr(kUtf8Mark.size()), "UTF-8");
   if (codePage.empty()) return automation::DecodeAnsi(bytes);
   return automation::DecodeWith(bytes, codePage);
-}
-
-void RequireExisting(TextView path) {
-  struct stat info;
-  const std::string native = files::NativePath(path);
-  if (::stat(native.c_str(), &info) == 0 || errno != ENOENT) return;
-  files::RaiseFileError(automation::errors::FileNotFound, path);
 }
 
 }  // namespace
@@ -52,8 +40,7 @@ Text InputTextFromBytes(std::string_view bytes, std::string_view codePage) {
   return WithCrLfLineEnds(DecodeSource(bytes, codePage));
 }
 
-Text ReadInputFile(TextView path, std::string_view codePage, MissingInput missing) {
-  if (missing == MissingInput::Fail) RequireExisting(path);
+Text ReadInputFile(TextView path, std::string_view codePage) {
   return InputTextFromBytes(files::ReadBytes(path), codePage);
 }
 

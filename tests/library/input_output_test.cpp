@@ -63,14 +63,13 @@ TEST(InputTextTest, DecodesByMarkOrCodePageThenFixesLineEnds) {
   EXPECT_EQ(ErrorNumberOf([] { InputTextFromBytes("x", "no-such-code-page"); }), errors::InvalidProcedureCall);
 }
 
-TEST(InputTextTest, MissingInputIsCreatedOrRefusedAsAsked) {
+TEST(InputTextTest, MissingInputIsAnErrorAndCreatesNothing) {
   TempFolder folder;
-  EXPECT_EQ(ErrorNumberOf([&] { ReadInputFile(folder.Path("a.bas"), {}, MissingInput::Fail); }), errors::FileNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { ReadInputFile(folder.Path("a.bas")); }), errors::FileNotFound);
   EXPECT_FALSE(fs::exists(folder.path() / "a.bas"));
-  EXPECT_EQ(ReadInputFile(folder.Path("a.bas")), u"");
-  EXPECT_TRUE(fs::exists(folder.path() / "a.bas"));
+  EXPECT_EQ(ErrorNumberOf([&] { ReadInputFile(folder.Path("no folder/a.bas")); }), errors::PathNotFound);
   folder.Write("b.bas", "\xEF\xBB\xBFSub A\n");
-  EXPECT_EQ(ReadInputFile(folder.Path("b.bas"), {}, MissingInput::Fail), u"Sub A\r\n");
+  EXPECT_EQ(ReadInputFile(folder.Path("b.bas")), u"Sub A\r\n");
 }
 
 class OutputFileTest : public ::testing::Test {

@@ -7,12 +7,6 @@
 
 namespace vindral {
 
-// What ReadInputFile does when the file does not exist.
-enum class MissingInput {
-  CreateEmpty,  // as the file layer does: an empty file is created and read
-  Fail,         // error 53 "File not found"
-};
-
 // Bytes of a source file as text: after a UTF-8 byte-order mark as UTF-8 (the mark dropped),
 // otherwise in `codePage`, any name ICU knows (empty: the ANSI code page; 5 for an unknown name).
 // Line ends are then made CR LF.
@@ -21,8 +15,8 @@ automation::Text InputTextFromBytes(std::string_view bytes, std::string_view cod
 // Typed or pasted text: every LF not preceded by CR becomes CR LF; nothing else changes.
 automation::Text WithCrLfLineEnds(automation::TextView text);
 
-// InputTextFromBytes of the file `path` ("\" read as "/"); file errors name the path.
-automation::Text ReadInputFile(automation::TextView path, std::string_view codePage = {},
-                               MissingInput missing = MissingInput::CreateEmpty);
+// InputTextFromBytes of the file `path` ("\" read as "/"); file errors name the path (53 for a
+// missing file: nothing is created).
+automation::Text ReadInputFile(automation::TextView path, std::string_view codePage = {});
 
 }  // namespace vindral
