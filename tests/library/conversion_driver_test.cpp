@@ -85,6 +85,30 @@ TEST_F(Driver, IndentationAndTabsKeepTheirColumns) {
   EXPECT_EQ(Run(u"Dim\tAs"), u"[BEGIN]DimttAs[END]");
 }
 
+// Escaping comes first: a tab text that vanishes, or that brings its own CR or LF, makes line ends
+// where it meets the CR and LF around it, and the lines are those of the escaped text.
+TEST_F(Driver, TabTextsThatJoinACrAndAnLfMakeALineEnd) {
+  convert->AddKeyWord(u"Sub");
+  convert->SetCodeLine(u"[L]");
+  convert->SetSeperator(true);
+  struct Case {
+    Text tab, source, expected;
+  };
+  const Case cases[] = {
+      {u"", u"a = 1 ' note\r\t\nSub Main()", u"[BEGIN]a = 1 [C]' note[/][BR]\r\n[L][K]Sub [/]Main()[END]"},
+      {u"", u"' a\r\t\t\t\nSub", u"[BEGIN][C]' a[/][BR]\r\n[L][K]Sub[/][END]"},
+      {u"", u"' a\r\tx\nSub", u"[BEGIN][C]' a\rx\nSub[/][END]"},
+      {u"\n", u"' a\r\tSub", u"[BEGIN][C]' a[/][BR]\r\n[L][K]Sub[/][END]"},
+      {u"\r", u"' a\t\nSub", u"[BEGIN][C]' a[/][BR]\r\n[L][K]Sub[/][END]"},
+      {u"\r", u"' a\t\t\nSub", u"[BEGIN][C]' a\r[/][BR]\r\n[L][K]Sub[/][END]"},
+      {u"\n\r", u"' a\r\t\t\nSub", u"[BEGIN][C]' a[/][BR]\r\n[BR]\r\n[BR]\r\n[L][K]Sub[/][END]"},
+  };
+  for (const Case& c : cases) {
+    convert->SetTabReplacement(c.tab);
+    EXPECT_EQ(Run(c.source), c.expected) << automation::ToUtf8(c.source);
+  }
+}
+
 TEST_F(Driver, EachCallGivesANewOutputAndLeavesTheInputs) {
   const Text first = Run(u"Dim a");
   const Ref<StringBuilder> firstOutput = convert->StringOutput();
@@ -169,6 +193,24 @@ TEST_F(Driver, WholeConversionEqualsItsStepsOneAfterAnother) {
     convert->SetSeperator(random() % 2);
     convert->SetCodeLine(u"[L]\r\n");
     ASSERT_EQ(Run(source), DocumentByParts(*convert, source)) << automation::ToUtf8(source);
+  }
+}
+
+// The tab texts of TabTextsThatJoinACrAndAnLfMakeALineEnd and others against the two steps, on
+// sources dense in CR, LF and tabs.
+TEST_F(Driver, AnyTabTextGivesTheLinesOfTheEscapedText) {
+  convert->AddKeyWord(u"Sub");
+  convert->SetCodeLine(u"[L]");
+  convert->SetSeperator(true);
+  std::mt19937 random(29);
+  const Text pieces[] = {u"\r", u"\n", u"\t", u"\t", u"\r\n", u"Sub ", u"Dim", u"' c", u" ", u"x", u"<"};
+  const Text tabs[] = {u"", u"\n", u"\r", u"\n\r", u"x\r", u"\nx", u"\r\n", u"\t", u" ", Text(4, u'\u00A0')};
+  for (int round = 0; round < 3000; ++round) {
+    Text source;
+    for (int n = random() % 16; n > 0; --n) source += pieces[random() % std::size(pieces)];
+    convert->SetTabReplacement(tabs[random() % std::size(tabs)]);
+    ASSERT_EQ(Run(source), DocumentByParts(*convert, source))
+        << automation::ToUtf8(source) << " / tab " << automation::ToUtf8(convert->TabReplacement());
   }
 }
 
