@@ -109,6 +109,14 @@ TEST_F(Driver, TabTextsThatJoinACrAndAnLfMakeALineEnd) {
   }
 }
 
+// Escaping writes codes from 128 to 32767 as references, so a keyword holding one is never met,
+// and case mapping makes none of them an ASCII letter.
+TEST_F(Driver, KeyWordsHoldingCodesFrom128UpNeverMatch) {
+  for (const char16_t* k : {u"\u212Aey", u"\u0130tem", u"x\u00E9", u"\u00C9t\u00E9"}) convert->AddKeyWord(k);
+  EXPECT_EQ(Run(u"key = item + KEY + x\u00E9 + \u212Aey + \u00E9t\u00E9"),
+            u"[BEGIN]key = item + KEY + x&#233; + &#8490;ey + &#233;t&#233;[END]");
+}
+
 TEST_F(Driver, EachCallGivesANewOutputAndLeavesTheInputs) {
   const Text first = Run(u"Dim a");
   const Ref<StringBuilder> firstOutput = convert->StringOutput();
