@@ -1,6 +1,5 @@
 #include "ConversionCommand.h"
 
-#include <array>
 #include <vector>
 
 #include "QtText.h"
@@ -30,11 +29,7 @@ void SetInput(vindral::Convert& convert, const ConversionRequest& request) {
 }  // namespace
 
 bool HasAcceptedExtension(vindral::Convert& convert, const QString& path) {
-  static constexpr std::array<std::u16string_view, 5> kAccepted = {u"frm", u"bas", u"cls", u"ctl", u"vb"};
-  const Text extension = convert.GetFileName(automation::Variant(ToText(path)), u".");
-  for (std::u16string_view accepted : kAccepted)
-    if (extension == accepted) return true;
-  return false;
+  return vindral::IsSourceExtension(convert.GetFileName(automation::Variant(ToText(path)), u"."));
 }
 
 Text RunConversion(vindral::Convert& convert, const ConversionRequest& request) {

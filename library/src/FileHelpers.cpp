@@ -68,6 +68,28 @@ int OpenOrCreate(const std::string& native) {
   return OpenRetrying(native, O_RDONLY | O_NONBLOCK);
 }
 
+// Reads until end of file: the size a file reports is only the first guess (a pipe or a /proc file
+// reports 0, a growing file too little), so a regular file takes one more read to see its end.
+std::string ReadToEnd(int fd, size_t sizeHint, TextView path) {
+  constexpr size_t kLargest = INT32_MAX;
+  if (sizeHint > kLargest) automation::Raise(automation::errors::OutOfMemory);
+  std::string bytes(std::max<size_t>(sizeHint + 1, 4096), '\0');
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (filled > kLargest) automation::Raise(automation::errors::OutOfMemory);
+      bytes.resize(std::min(bytes.size() * 2, kLargest + 1));
+    }
+    const ssize_t count = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) RaiseErrno(errno, path);
+    if (count == 0) break;
+    filled += static_cast<size_t>(count);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 // Whether an entry of the listing belongs to the result for `attributes` (symbolic links followed).
@@ -128,19 +150,11 @@ std::string ReadBytes(TextView path) {
   struct stat info;
   if (::fstat(file.get(), &info) != 0) RaiseErrno(errno, path);
   if (S_ISDIR(info.st_mode)) RaiseFileError(automation::errors::PathFileAccessError, path);
-  if (info.st_size > INT32_MAX) automation::Raise(automation::errors::OutOfMemory);
-  std::string bytes(static_cast<size_t>(info.st_size), '\0');
-  // One read normally fills the buffer; the loop only covers interrupted or partial reads.
-  size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) RaiseErrno(errno, path);
-    if (count == 0) break;  // the file shrank since it was measured
-    filled += static_cast<size_t>(count);
-  }
-  bytes.resize(filled);
-  return bytes;
+  if (S_ISREG(info.st_mode)) return ReadToEnd(file.get(), static_cast<size_t>(info.st_size), path);
+  // A pipe or device: opened again to wait for its writer, as reading it from a shell does.
+  const FileDescriptor blocking(OpenRetrying(native, O_RDONLY));
+  if (blocking.get() < 0) RaiseErrno(errno, path);
+  return ReadToEnd(blocking.get(), 0, path);
 }
 
 Text ReadFile(TextView path) { return automation::DecodeAnsi(ReadBytes(path)); }
