@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +71,9 @@ int OpenOrCreate(const std::string& native) {
 
 // Reads until end of file: the size a file reports is only the first guess (a pipe or a /proc file
 // reports 0, a growing file too little), so a regular file takes one more read to see its end.
-std::string ReadToEnd(int fd, size_t sizeHint, TextView path) {
+// With `waitForData` (a pipe or device, opened non-blocking) every read first waits until there is
+// something to read or the writer has gone, so a pipe whose writer has not yet come is waited for.
+std::string ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData) {
   constexpr size_t kLargest = INT32_MAX;
   if (sizeHint > kLargest) automation::Raise(automation::errors::OutOfMemory);
   std::string bytes(std::max<size_t>(sizeHint + 1, 4096), '\0');
@@ -80,8 +83,12 @@ std::string ReadToEnd(int fd, size_t sizeHint, TextView path) {
       if (filled > kLargest) automation::Raise(automation::errors::OutOfMemory);
       bytes.resize(std::min(bytes.size() * 2, kLargest + 1));
     }
+    if (waitForData) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) RaiseErrno(errno, path);
+    }
     const ssize_t count = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EINTR || (waitForData && errno == EAGAIN))) continue;
     if (count < 0) RaiseErrno(errno, path);
     if (count == 0) break;
     filled += static_cast<size_t>(count);
@@ -150,11 +157,8 @@ std::string ReadBytes(TextView path) {
   struct stat info;
   if (::fstat(file.get(), &info) != 0) RaiseErrno(errno, path);
   if (S_ISDIR(info.st_mode)) RaiseFileError(automation::errors::PathFileAccessError, path);
-  if (S_ISREG(info.st_mode)) return ReadToEnd(file.get(), static_cast<size_t>(info.st_size), path);
-  // A pipe or device: opened again to wait for its writer, as reading it from a shell does.
-  const FileDescriptor blocking(OpenRetrying(native, O_RDONLY));
-  if (blocking.get() < 0) RaiseErrno(errno, path);
-  return ReadToEnd(blocking.get(), 0, path);
+  const bool regular = S_ISREG(info.st_mode);
+  return ReadToEnd(file.get(), regular ? static_cast<size_t>(info.st_size) : 0, path, !regular);
 }
 
 Text ReadFile(TextView path) { return automation::DecodeAnsi(ReadBytes(path)); }
