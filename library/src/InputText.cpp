@@ -63,21 +63,22 @@ size_t SequenceLength(const unsigned char* p, size_t i, size_t n) {
   return length;
 }
 
-// ASCII alone says nothing about the code page, so it takes one multi-byte sequence to choose UTF-8.
-bool IsUtf8WithMultiByte(std::string_view bytes) {
+enum class Utf8Form { Ascii, MultiByte, Invalid };
+
+Utf8Form CheckUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  bool multiByte = false;
+  Utf8Form form = Utf8Form::Ascii;
   for (size_t i = SkipAscii(p, 0, n); i < n; i = SkipAscii(p, i, n)) {
     const size_t length = SequenceLength(p, i, n);
-    if (length == 0) return false;
-    multiByte = true;
+    if (length == 0) return Utf8Form::Invalid;
+    form = Utf8Form::MultiByte;
     i += length;
   }
-  return multiByte;
+  return form;
 }
 
-// Bytes that IsUtf8WithMultiByte accepted.
+// Bytes that CheckUtf8 found valid.
 Text DecodeValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
@@ -117,11 +118,16 @@ Text DecodeUtf16(std::string_view bytes, bool bigEndian) {
 }
 
 Text DecodeSource(std::string_view bytes, std::string_view codePage) {
-  if (bytes.starts_with(kUtf8Mark)) return automation::DecodeWith(bytes.substr(kUtf8Mark.size()), "UTF-8");
+  if (bytes.starts_with(kUtf8Mark)) {
+    const std::string_view rest = bytes.substr(kUtf8Mark.size());
+    // ICU replaces what is broken with U+FFFD.
+    return CheckUtf8(rest) == Utf8Form::Invalid ? automation::DecodeWith(rest, "UTF-8") : DecodeValidUtf8(rest);
+  }
   if (bytes.starts_with(kUtf16LittleMark)) return DecodeUtf16(bytes.substr(kUtf16LittleMark.size()), false);
   if (bytes.starts_with(kUtf16BigMark)) return DecodeUtf16(bytes.substr(kUtf16BigMark.size()), true);
   if (!codePage.empty()) return automation::DecodeWith(bytes, codePage);
-  if (IsUtf8WithMultiByte(bytes)) return DecodeValidUtf8(bytes);
+  // ASCII alone says nothing about the code page, so it takes one multi-byte sequence to choose UTF-8.
+  if (CheckUtf8(bytes) == Utf8Form::MultiByte) return DecodeValidUtf8(bytes);
   return automation::DecodeAnsi(bytes);
 }
 

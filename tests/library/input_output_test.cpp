@@ -66,6 +66,7 @@ TEST(InputTextTest, DecodesByMarkOrCodePageThenFixesLineEnds) {
       {"\xEF\xBB\xBF\xD0\x96", "windows-1251", u"\u0416"},  // the mark wins over a named code page
       {"\xC6\n", "windows-1251", u"\u0416\r\n"},
       {"\xEF\xBB", "", u"\u00EF\u00BB"},  // a partial mark is ordinary text
+      {"\xEF\xBB\xBF" "a\xE9\xC3\xA9", "", u"a\uFFFD\u00E9"},  // after a mark, what is broken is U+FFFD
       // Without a mark: valid UTF-8 with a multi-byte sequence is UTF-8, anything else 1252.
       {"' caf\xC3\xA9\n\xE2\x82\xAC", "", u"' caf\u00E9\r\n\u20AC"},
       {"\xF0\x9F\x98\x80", "", u"\U0001F600"},
