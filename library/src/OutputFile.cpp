@@ -54,9 +54,9 @@ void WriteAll(int fd, std::string_view bytes, TextView path) {
   }
 }
 
-// Where a write to `native` lands: every symbolic link followed, also one whose target is missing,
-// which the write then creates. A loop of links is left to the open to report.
-std::string FollowLinks(std::string native) {
+// Where a write to `native` lands when that is no existing file: every symbolic link followed, also
+// one whose target is missing, which the write then creates. A loop of links is left to the open.
+std::string FollowDanglingLinks(std::string native) {
   for (int hop = 0; hop < 40; ++hop) {
     struct stat info;
     if (::lstat(native.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return native;
@@ -76,16 +76,25 @@ std::string FollowLinks(std::string native) {
 Target Locate(TextView path) {
   if (path.empty()) files::RaiseFileError(automation::errors::PathFileAccessError, path);
   Target target;
-  target.native = FollowLinks(files::NativePath(path));
+  target.native = files::NativePath(path);
+  if (::stat(target.native.c_str(), &target.info) == 0) {
+    target.exists = true;
+    // A regular file is replaced where it really lies; a device or FIFO is opened by the name given,
+    // which also serves links such as /dev/stdout that name no file in a folder.
+    struct stat link;
+    if (S_ISREG(target.info.st_mode) && ::lstat(target.native.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      char resolved[PATH_MAX];
+      if (::realpath(target.native.c_str(), resolved)) target.native = resolved;
+    }
+  } else if (errno == ENOENT) {
+    target.native = FollowDanglingLinks(std::move(target.native));
+  } else {
+    files::RaiseErrno(errno, path);
+  }
   const size_t slash = target.native.rfind('/');
   target.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.native.substr(0, slash);
   target.name = slash == std::string::npos ? target.native : target.native.substr(slash + 1);
   if (target.name.empty()) files::RaiseFileError(automation::errors::PathFileAccessError, path);
-  if (::stat(target.native.c_str(), &target.info) == 0) {
-    target.exists = true;
-  } else if (errno != ENOENT) {
-    files::RaiseErrno(errno, path);
-  }
   return target;
 }
 

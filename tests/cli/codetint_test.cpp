@@ -375,6 +375,9 @@ TEST_F(FaultTest, DevicesAndFifosAreWrittenThrough) {
   const Result null = Convert({"-o", "/dev/null", "Module1.bas"});
   EXPECT_EQ(null.status, 0) << null.err;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  const Result standardOutput = Convert({"-o", "/dev/stdout", "Module1.bas"});
+  EXPECT_EQ(standardOutput.status, 0) << standardOutput.err;
+  EXPECT_EQ(standardOutput.out, std::string("[BEGIN Module1.bas|]") + kSampleCode);
 
   ASSERT_EQ(::mkfifo((work_ / "pipe.htm").c_str(), 0600), 0);
   std::string received;
