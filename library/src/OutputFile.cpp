@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,10 +108,35 @@ void RefuseUnwritable(const Target& target, TextView path, const FileSet& inputs
   if (::access(target.native.c_str(), W_OK) != 0) files::RaiseErrno(errno, path);
 }
 
+// Holds back SIGPIPE on this thread while a pipe is written, so that a reader that goes away ends
+// the write with an error instead of the whole process (the desktop program with it).
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+  ~PipeSignalHeld() {
+    // A signal that a broken pipe raised meanwhile is taken here, not delivered once unblocked.
+    const timespec none{};
+    while (::sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_;
+  sigset_t before_;
+};
+
 // A device or FIFO takes the bytes as they come; replacing it would break what it stands for.
 void WriteThrough(const Target& target, TextView path, const std::function<void(const ByteWriter&)>& produce) {
   const int fd = OpenRetrying(target.native, O_WRONLY | O_NOCTTY);
   if (fd < 0) files::RaiseErrno(errno, path);
+  const PipeSignalHeld held;
   try {
     produce([&](std::string_view piece) { WriteAll(fd, piece, path); });
   } catch (...) {

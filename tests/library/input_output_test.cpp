@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -221,6 +222,17 @@ TEST_F(OutputFileTest, DevicesAndFifosAreWrittenThrough) {
   reader.join();
   EXPECT_EQ(received.size(), 400000u);
   EXPECT_TRUE(fs::is_fifo(folder_.path() / "pipe.htm"));
+
+  // A reader that goes away early ends the write with an error, not the process with SIGPIPE.
+  std::thread leaver([&] {
+    const int fd = ::open(folder_.Native("pipe.htm").c_str(), O_RDONLY);
+    char some[16];
+    EXPECT_GT(::read(fd, some, sizeof some), 0);
+    ::close(fd);
+  });
+  EXPECT_EQ(ErrorNumberOf([&] { WriteOutputFile(folder_.Path("pipe.htm"), Text(1 << 22, u'x')); }),
+            errors::DeviceIOError);
+  leaver.join();
   ExpectOldFileIntact();
 }
 
