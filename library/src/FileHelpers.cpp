@@ -60,7 +60,7 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 // Opens for reading; a missing file in an existing folder is created empty first.
 int OpenOrCreate(const std::string& native) {
-  // Non-blocking, so a pipe without a writer reads as empty instead of hanging.
+  // Non-blocking, so that opening a pipe does not wait for its writer; ReadToEnd waits for the data.
   int fd = OpenRetrying(native, O_RDONLY | O_NONBLOCK);
   if (fd >= 0 || errno != ENOENT) return fd;
   const int created = OpenRetrying(native, O_WRONLY | O_CREAT, 0666);
