@@ -1,15 +1,20 @@
 // Encoding a large converted document (~32 M characters of HTML, mostly ASCII, indents of no-break
 // spaces, a few characters above 32767) into the bytes of an output file. The whole-copy encoder
 // (EncodeAnsi, one string as long as the output) against the piece-wise one through its 64 KiB
-// buffer, for each of its ASCII copy loops. Reports characters per second (chars_per_s).
+// buffer, for each of its ASCII copy loops, and the whole output file written both ways. Reports
+// characters per second (chars_per_s).
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "TextEncoder.h"
 #include "automation/CodePage.h"
 #include "automation/Text.h"
+#include "vindral/OutputFile.h"
 
 namespace {
 
@@ -75,6 +80,35 @@ BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Plain, "", AsciiCopy::Plain)->Unit(bench
 BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Sse2, "", AsciiCopy::Sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Avx2, "", AsciiCopy::Avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PiecesEncode, Icu_Windows1251, "windows-1251", AsciiCopy::Plain)->Unit(benchmark::kMillisecond);
+
+// The whole output file as the programs write it (atomic replace, flushed to disk): before, the
+// Windows-1252 copy of the document handed to the writer; after, the pieces straight into the file.
+void BM_WriteOutputFile(benchmark::State& state, bool inPieces, const char* codePage) {
+  const Text& document = Document();
+  std::string folder = "/tmp/codetint-bench-XXXXXX";
+  if (!::mkdtemp(folder.data())) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
+  const Text path = automation::FromUtf8(folder + "/out.htm");
+  const vindral::OutputEncoding encoding(codePage);
+  for (auto _ : state) {
+    if (inPieces) {
+      vindral::WriteOutputFile(path, document, vindral::FileSet(), encoding);
+    } else {
+      vindral::WriteFileAtomically(path, automation::EncodeAnsi(document));
+    }
+  }
+  std::filesystem::remove_all(folder);
+  Report(state);
+}
+BENCHMARK_CAPTURE(BM_WriteOutputFile, WholeCopy_Windows1252, false, "windows-1252")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteOutputFile, Pieces_Windows1252, true, "windows-1252")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WriteOutputFile, Pieces_Utf8, true, "")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
