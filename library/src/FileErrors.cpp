@@ -61,6 +61,7 @@ int32_t FileErrorNumber(int errnoValue) {
     case ENFILE:
       return errors::TooManyFiles;
     case EIO:
+    case EPIPE:  // the reader of a pipe went away
       return errors::DeviceIOError;
     case ENXIO:
     case ENODEV:

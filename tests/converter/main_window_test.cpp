@@ -194,10 +194,10 @@ class MainWindowTest : public QObject {
     QVERIFY(driver.messages().empty());
     const QByteArray saved = ReadBytes(target);
     const QString font = driver.Find<QComboBox>("cmbFont")->currentText();
-    // The UTF-8 mark is gone, LF became a line end, the tab became four 0xA0 bytes in the code page.
+    // The UTF-8 mark is gone, LF became a line end, the tab became four no-break spaces in UTF-8.
     QVERIFY2(saved.startsWith("[" + source.toUtf8() + "|" + font.toUtf8() + "]"), saved.constData());
-    QVERIFY2(saved.contains("<br>\r\n\xA0\xA0\xA0\xA0"), saved.constData());
-    QVERIFY2(saved.contains("&#233;") || saved.contains("\xE9"), saved.constData());
+    QVERIFY2(saved.contains("<br>\r\n\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0"), saved.constData());
+    QVERIFY2(saved.contains("&#233;"), saved.constData());
     QVERIFY2(saved.endsWith("[end]"), saved.constData());
     QVERIFY(!driver.window().Result());
 
@@ -206,10 +206,10 @@ class MainWindowTest : public QObject {
     QVERIFY(driver.messages().empty());
     QVERIFY(driver.window().Result());
     QVERIFY(driver.window().Result()->isVisible());
-    QCOMPARE(driver.window().Result()->Result().toLatin1(), QString::fromLatin1(saved).toLatin1());
+    QCOMPARE(driver.window().Result()->Result(), QString::fromUtf8(saved));
   }
 
-  void extensionIsCheckedExactly_data() {
+  void extensionIsChecked_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("accepted");
     QTest::newRow(".frm") << "Form1.frm" << true;
@@ -217,14 +217,15 @@ class MainWindowTest : public QObject {
     QTest::newRow(".cls") << "Class1.cls" << true;
     QTest::newRow(".ctl") << "Control1.ctl" << true;
     QTest::newRow(".vb") << "Program.vb" << true;
-    QTest::newRow("capitals") << "Form1.FRM" << false;
+    QTest::newRow("capitals") << "Form1.FRM" << true;
+    QTest::newRow("mixed case") << "Module1.Bas" << true;
     QTest::newRow("no dot") << "Module1" << false;
     QTest::newRow("dot only in a folder") << "src.old/Module1" << false;
     QTest::newRow("two extensions") << "Module1.bas.txt" << false;
     QTest::newRow("empty path") << "" << false;
   }
 
-  void extensionIsCheckedExactly() {
+  void extensionIsChecked() {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     const QString source = name.isEmpty() ? QString() : Scratch(name);
