@@ -1,6 +1,5 @@
 #include "ConversionCommand.h"
 
-#include <array>
 #include <vector>
 
 #include "QtText.h"
@@ -32,13 +31,7 @@ void SetInput(vindral::Convert& convert, const ConversionRequest& request) {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 5> kAccepted = {u"frm", u"bas", u"cls", u"ctl", u"vb"};
-
-bool IsAccepted(std::u16string_view extension) {
-  for (std::u16string_view accepted : kAccepted)
-    if (extension == accepted) return true;
-  return false;
-}
+bool IsAccepted(std::u16string_view extension) { return vindral::IsSourceExtension(extension); }
 
 }  // namespace
 

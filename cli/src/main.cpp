@@ -8,6 +8,7 @@
 #include "ConversionRun.h"
 #include "automation/CodePage.h"
 #include "vindral/Library.h"
+#include "vindral/OutputFile.h"
 #include "vindral/ScriptFolders.h"
 
 namespace {
@@ -58,6 +59,11 @@ void CheckUsable(const codetint::Options& options) {
     } catch (const automation::Error&) {
       throw codetint::UsageError("unknown encoding " + options.encoding);
     }
+  }
+  try {
+    vindral::OutputEncoding check(options.outputEncoding);
+  } catch (const automation::Error&) {
+    throw codetint::UsageError("unknown output encoding " + options.outputEncoding);
   }
   if (options.script.empty()) throw codetint::UsageError("--script needs a script name (see --list-scripts)");
   Text scriptPath;
