@@ -24,11 +24,17 @@ class ScriptObject : public automation::Object {
   const ast::ClassDecl& Class() const noexcept { return class_; }
   std::vector<automation::Variant>& Fields() noexcept { return fields_; }
 
+ protected:
+  // Runs Class_Terminate while the instance is still whole; an instance that it stores somewhere
+  // lives on (and is not terminated again).
+  void LastReleased() noexcept override;
+
  private:
   std::shared_ptr<Interpreter*> engine_;
   std::shared_ptr<const ast::Unit> unit_;
   const ast::ClassDecl& class_;
   std::vector<automation::Variant> fields_;
+  bool terminated_ = false;
 };
 
 }  // namespace vbscript

@@ -1,0 +1,178 @@
+#include "RunLimits.h"
+
+#include <malloc.h>
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "SourceText.h"
+#include "UserInterfaceHook.h"
+#include "automation/Error.h"
+#include "vbscript/ScriptControl.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VBSCRIPT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VBSCRIPT_ASAN 1
+#endif
+#endif
+#ifdef VBSCRIPT_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace vbscript::limits {
+namespace {
+
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+constexpr uint64_t kUnbounded = std::numeric_limits<uint64_t>::max();
+
+// Stack kept free below the deepest guarded frame: room for what runs between two checks (a
+// built-in, a host call, the parser's nesting limit). Frames are several times larger under
+// AddressSanitizer.
+#ifdef VBSCRIPT_ASAN
+constexpr size_t kStackReserve = size_t{1} << 20;
+#else
+constexpr size_t kStackReserve = size_t{256} << 10;
+#endif
+
+struct State {
+  int64_t deadline = kNever;  // coarse monotonic nanoseconds
+  int64_t waitingAtStart = 0;
+  uint64_t ceiling = kUnbounded;  // heap bytes
+  uint64_t ceilingLimit = kUnbounded;  // the budget behind `ceiling`
+  bool expired = false;
+  int runs = 0;
+  int depth = 0;
+  const char* stackLow = nullptr;  // lowest usable address plus the reserve
+};
+
+thread_local State tState;
+
+// A clock of a few milliseconds' resolution that costs no system call: cheap enough for every
+// loop step.
+int64_t CoarseNow() noexcept {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+int64_t WaitingNow() noexcept {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(TimeWaitingOnUser()).count();
+}
+
+const char* StackLow() noexcept {
+  State& s = tState;
+  if (s.stackLow) return s.stackLow;
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  const char* low = nullptr;
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    void* address = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &address, &size) == 0 && address) {
+      // The guard page(s) lie inside the reported range.
+      size_t guard = 0;
+      pthread_attr_getguardsize(&attr, &guard);
+      low = static_cast<const char*>(address) + guard;
+    }
+    pthread_attr_destroy(&attr);
+  }
+  // Unknown bounds: assume a modest stack below the first frame seen.
+  if (!low || low >= here) low = here - std::min<size_t>(reinterpret_cast<uintptr_t>(here), size_t{1} << 20);
+  const size_t room = static_cast<size_t>(here - low);
+  // A stack smaller than twice the reserve keeps half of what it has.
+  const size_t reserve = std::min(kStackReserve, room / 2);
+  s.stackLow = low + reserve;
+  return s.stackLow;
+}
+
+}  // namespace
+
+RunScope::RunScope(int32_t timeoutMs, int32_t memoryLimitMb) {
+  State& s = tState;
+  savedDeadline_ = s.deadline;
+  savedWaiting_ = s.waitingAtStart;
+  savedCeiling_ = s.ceiling;
+  savedExpired_ = s.expired;
+  const uint64_t savedLimit = s.ceilingLimit;
+  if (s.runs++ == 0) {
+    s.waitingAtStart = WaitingNow();
+    s.expired = false;
+  }
+  if (timeoutMs >= 0) s.deadline = std::min(s.deadline, CoarseNow() + int64_t{timeoutMs} * 1'000'000);
+  if (memoryLimitMb >= 0) {
+    const uint64_t limit = uint64_t(memoryLimitMb) << 20;
+    // An inner limit no tighter than the one in force changes nothing: skip measuring.
+    if (limit < savedLimit) {
+      s.ceiling = std::min<uint64_t>(s.ceiling, HeapInUse() + limit);
+      s.ceilingLimit = limit;
+    }
+  }
+  savedLimit_ = savedLimit;
+}
+
+RunScope::~RunScope() {
+  State& s = tState;
+  --s.runs;
+  s.deadline = savedDeadline_;
+  s.waitingAtStart = savedWaiting_;
+  s.ceiling = savedCeiling_;
+  s.ceilingLimit = savedLimit_;
+  s.expired = savedExpired_;
+}
+
+DepthScope::DepthScope() {
+  State& s = tState;
+  if (s.depth >= kMaxDepth) automation::Raise(automation::errors::OutOfStackSpace);
+  CheckStack();
+  ++s.depth;
+}
+
+DepthScope::~DepthScope() { --tState.depth; }
+
+void CheckStack() {
+  if (static_cast<const char*>(__builtin_frame_address(0)) < StackLow())
+    automation::Raise(automation::errors::OutOfStackSpace);
+}
+
+bool Expired() noexcept {
+  State& s = tState;
+  if (s.expired) return true;
+  if (s.deadline == kNever || CoarseNow() < s.deadline) return false;
+  // Time spent in dialogs does not count: move the deadline on by it.
+  const int64_t waiting = WaitingNow();
+  s.deadline += waiting - s.waitingAtStart;
+  s.waitingAtStart = waiting;
+  s.expired = CoarseNow() >= s.deadline;
+  return s.expired;
+}
+
+void CheckDeadline() {
+  if (Expired()) RaiseTimeout();
+}
+
+void RaiseTimeout() {
+  throw automation::Error(kTimeoutError, automation::StandardDescription(kTimeoutError), kRuntimeErrorSource);
+}
+
+size_t HeapInUse() noexcept {
+#ifdef VBSCRIPT_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+void ReserveMemory(size_t bytes) {
+  const State& s = tState;
+  if (s.ceiling == kUnbounded) return;
+  if (HeapInUse() + uint64_t{bytes} > s.ceiling) automation::Raise(automation::errors::OutOfMemory);
+}
+
+void CheckMemory() { ReserveMemory(0); }
+
+}  // namespace vbscript::limits
