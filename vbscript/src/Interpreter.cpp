@@ -56,6 +56,7 @@ std::vector<SafeArray::Bound> BoundsOf(const std::vector<int32_t>& upperBounds) 
     if (elements > kMaxArrayElements) Raise(errors::OutOfMemory);
     bounds.push_back({0, ub + 1});
   }
+  limits::ReserveMemory(static_cast<size_t>(elements) * sizeof(Variant));
   return bounds;
 }
 

@@ -28,6 +28,7 @@ namespace {
 
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 constexpr uint64_t kUnbounded = std::numeric_limits<uint64_t>::max();
+constexpr size_t kLargeAllocation = size_t{256} << 10;
 
 // Stack kept free below the deepest guarded frame: room for what runs between two checks (a
 // built-in, a host call, the parser's nesting limit). Frames are several times larger under
@@ -169,7 +170,8 @@ size_t HeapInUse() noexcept {
 
 void ReserveMemory(size_t bytes) {
   const State& s = tState;
-  if (s.ceiling == kUnbounded) return;
+  // Small allocations are left to the periodic check.
+  if (s.ceiling == kUnbounded || (bytes != 0 && bytes < kLargeAllocation)) return;
   if (HeapInUse() + uint64_t{bytes} > s.ceiling) automation::Raise(automation::errors::OutOfMemory);
 }
 
