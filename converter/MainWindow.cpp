@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <new>
 
 #include "ConversionCommand.h"
 #include "FontList.h"
@@ -365,6 +366,8 @@ void MainWindow::ConvertClicked() {
       }
     } catch (const automation::Error& error) {
       failure = DescribeFailure(error);
+    } catch (const std::bad_alloc&) {
+      failure = DescribeFailure(automation::Error(automation::errors::OutOfMemory));
     } catch (const std::exception& error) {
       failure = QString::fromUtf8(error.what());
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <iostream>
+#include <new>
 
 #include "automation/CodePage.h"
 #include "automation/TextCase.h"
@@ -72,6 +73,10 @@ int ConversionRun::Run() {
       ConvertInput(input);
     } catch (const Error& error) {
       ReportError(input, error);
+      status = 1;
+    } catch (const std::bad_alloc&) {
+      // Memory runs out like any numbered failure, not as the C++ run time's text.
+      ReportError(input, Error(automation::errors::OutOfMemory));
       status = 1;
     } catch (const std::exception& error) {
       ReportMessage(input, error.what());

@@ -130,6 +130,7 @@ Interpreter::~Interpreter() {
   ReleaseVariables();
   *self_ = nullptr;
   tearingDown_ = true;
+  collectibles_.BreakCycles();
 }
 
 void Interpreter::ReleaseVariables() noexcept {
@@ -229,6 +230,7 @@ void Interpreter::Reset() {
   tearingDown_ = true;
   globals_.Clear();
   units_.clear();
+  collectibles_.BreakCycles();
   tearingDown_ = false;
   err_->Clear();
 }
@@ -858,6 +860,7 @@ Variant Interpreter::CallIntrinsic(const Name& n) {
       Text progId = arg(0).ToText();
       Ref<Object> created = CreateObjectByProgId(progId);
       if (!created) RaiseNamed(errors::CantCreateObject, progId);
+      if (auto* collectible = dynamic_cast<Collectible*>(created.get())) collectibles_.Add(*collectible);
       return Variant(std::move(created));
     }
     case Intrinsic::GetObject: need(0, 2); Raise(errors::CantCreateObject);
@@ -916,6 +919,7 @@ Variant Interpreter::NewObject(TextView className) {
     GlobalEntry& entry = globals_.At(index);
     const ClassDecl& cls = *entry.classDecl;
     auto object = automation::MakeRef<ScriptObject>(self_, entry.unit, cls);
+    collectibles_.Add(*object);
     for (size_t i = 0; i < cls.fields.size(); ++i)
       if (cls.fields[i].isArray) object->Fields()[i] = MakeArray(cls.fields[i].upperBounds, !cls.fields[i].upperBounds.empty());
     if (cls.initialize) CallProcedure(*cls.initialize, {}, object.get());

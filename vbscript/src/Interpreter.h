@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Ast.h"
+#include "CycleRegistry.h"
 #include "DynamicLocals.h"
 #include "ErrObject.h"
 #include "Globals.h"
@@ -131,6 +132,7 @@ class Interpreter {
   // instances they held last.
   void ReleaseVariables() noexcept;
 
+  CycleRegistry collectibles_;  // first in, last out: every other member may release objects it lists
   Globals globals_;
   std::vector<std::shared_ptr<ast::Unit>> units_;
   automation::Ref<ErrObject> err_;

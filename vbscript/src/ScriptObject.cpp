@@ -22,6 +22,16 @@ void ScriptObject::LastReleased() noexcept {
   FinishRelease();
 }
 
+void ScriptObject::VisitValues(const std::function<void(const automation::Variant&)>& visit) const {
+  for (const automation::Variant& field : fields_) visit(field);
+}
+
+void ScriptObject::DropValues() noexcept {
+  // The fields keep their places: a host may still ask for them.
+  std::vector<automation::Variant> old(fields_.size());
+  old.swap(fields_);
+}
+
 automation::DispId ScriptObject::GetIdOfName(automation::TextView name) {
   for (size_t i = 0; i < class_.members.size(); ++i) {
     const ast::ClassMember& m = class_.members[i];

@@ -29,6 +29,7 @@ std::vector<size_t> Borders(size_t m, At at) {
 void FoldForSearch(std::u16string& text) {
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
+    if ((i & (kDeadlineStride - 1)) == kDeadlineStride - 1) limits::CheckDeadline();
     const char16_t c = text[i];
     if (c < 0x80) {
       if (c >= u'A' && c <= u'Z') text[i] = static_cast<char16_t>(c + 32);
