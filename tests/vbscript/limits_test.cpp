@@ -109,7 +109,7 @@ TEST(ScriptLimits, TimeoutErrorSaysWhatHappened) {
 }
 
 TEST(ScriptLimits, LongTextSearchesStopAtTheDeadline) {
-  // Each call searches hundreds of megabytes: the limit must stop the calls themselves.
+  // Each call alone searches hundreds of megabytes: the limit must stop the call itself.
   const char16_t* calls[] = {
       u"InStr(1, a, b, vbTextCompare)",
       u"InStr(a, b)",
@@ -117,14 +117,19 @@ TEST(ScriptLimits, LongTextSearchesStopAtTheDeadline) {
       u"UBound(Split(a, b, -1, vbTextCompare))",
       u"Len(Replace(a, b, \"c\", 1, -1, vbTextCompare))",
   };
+  ScriptControl control;
+  control.SetLanguage(u"VBScript");
+  control.SetTimeout(ScriptControl::kNoTimeout);
+  control.AddCode(u"a = String(2 ^ 27, \"a\") : b = String(1000, \"a\") & \"b\"");
+  control.SetTimeout(10);
   for (const char16_t* call : calls) {
-    ScriptControl control;
-    control.SetLanguage(u"VBScript");
-    control.SetTimeout(20);
-    Text code = u"a = String(2 ^ 26, \"a\") : b = String(1000, \"a\") & \"b\"\r\nDo : n = ";
-    code += call;
-    code += u" : Loop";
-    EXPECT_EQ(RunCode(control, code).number, vbscript::kTimeoutError) << automation::ToUtf8(call);
+    int32_t number = 0;
+    try {
+      control.Eval(call);
+    } catch (const Error& e) {
+      number = e.Number();
+    }
+    EXPECT_EQ(number, vbscript::kTimeoutError) << automation::ToUtf8(call);
   }
 }
 
@@ -181,7 +186,11 @@ TEST_F(ScriptCycles, WhatAHostHoldsStaysWhole) {
   Variant e = automation::CallByName(d, u"Item", automation::kInvokePropertyGet, args);
   EXPECT_EQ(automation::GetProperty(*e.RawObject(), u"Count").ToLong(), 1);
   EXPECT_EQ(host->RefCount(), 2u);  // ours, and the held dictionary's
+  // With the engine gone its cycles are the holder's to break.
+  automation::CallMethod(*e.RawObject(), u"RemoveAll");
+  automation::CallMethod(d, u"RemoveAll");
   kept = Variant();
+  EXPECT_EQ(host->RefCount(), 1u);
 }
 
 }  // namespace

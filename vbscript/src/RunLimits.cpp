@@ -20,7 +20,8 @@
 #endif
 #endif
 #ifdef VBSCRIPT_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator keeps the heap; glibc's statistics do not see it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace vbscript::limits {
@@ -171,7 +172,10 @@ size_t HeapInUse() noexcept {
 void ReserveMemory(size_t bytes) {
   const State& s = tState;
   // Small allocations are left to the periodic check.
-  if (s.ceiling == kUnbounded || (bytes != 0 && bytes < kLargeAllocation)) return;
+  if (bytes != 0 && bytes < kLargeAllocation) return;
+  // A large allocation is a slow step of its own: a moment to look at the clock too.
+  if (bytes != 0) CheckDeadline();
+  if (s.ceiling == kUnbounded) return;
   if (HeapInUse() + uint64_t{bytes} > s.ceiling) automation::Raise(automation::errors::OutOfMemory);
 }
 
