@@ -68,6 +68,21 @@ TEST(ScriptLimits, RecursionOnASmallStackEndsWithError28) {
   }
 }
 
+TEST(ScriptLimits, DeeplyNestedArraysCopyAndGoOnASmallStack) {
+  Outcome outcome;
+  bool nested = false;
+  OnSmallStack(size_t{128} << 10, [&] {
+    ScriptControl control;
+    control.SetLanguage(u"VBScript");
+    // Copying the whole nest at every level: a few million element copies in all.
+    control.SetTimeout(ScriptControl::kNoTimeout);
+    outcome = RunCode(control, u"a = Empty : For i = 1 To 1000 : a = Array(a) : Next : b = a : a = Empty");
+    if (outcome.number == 0) nested = control.Eval(u"IsArray(b(0)(0)(0)) And UBound(b) = 0").ToBool();
+  });
+  EXPECT_EQ(outcome.number, 0) << outcome.what;
+  EXPECT_TRUE(nested);
+}
+
 TEST(ScriptLimits, MemoryLimitEndsWithError7) {
   const Text keeps = u"Dim a(100) : For i = 0 To 100 : a(i) = String(2 ^ 22, \"x\") : Next";
   struct Case {
