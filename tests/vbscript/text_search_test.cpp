@@ -31,9 +31,29 @@ TEST(TextSearch, AgreesWithThePlainScans) {
     TextSearch binary(haystack, needle, false), text(haystack, needle, true);
     const TextView hay(haystack);
     ASSERT_EQ(binary.Next(from), hay.find(needle, from)) << round;
+    ASSERT_EQ(binary.Linear(from), hay.find(needle, from)) << round;
+    ASSERT_EQ(text.Linear(from), automation::FindNoCase(hay, needle, from)) << round;
     ASSERT_EQ(binary.Last(end), hay.substr(0, std::min(end, hay.size())).rfind(needle)) << round;
     ASSERT_EQ(text.Next(from), automation::FindNoCase(hay, needle, from)) << round;
     ASSERT_EQ(text.Last(end), automation::FindLastNoCase(hay, needle, end)) << round;
+  }
+}
+
+TEST(TextSearch, NeedlesWhosePrefixesRecurEverywhere) {
+  // The fast scan gives up on these and the linear loop takes over mid-text.
+  struct Case {
+    Text haystack, needle;
+  } cases[] = {
+      {Text(5000, u'a') + u"b", Text(100, u'a') + u"b"},
+      {Text(5000, u'A') + u"b", Text(100, u'a') + u"B"},
+      {Text(3000, u'a'), Text(100, u'a') + u"b"},
+      {Text(2000, u'a') + u"b" + Text(2000, u'a') + u"ab", Text(300, u'a') + u"b"},
+  };
+  for (const Case& c : cases) {
+    for (size_t from : {size_t{0}, size_t{7}, size_t{2500}}) {
+      EXPECT_EQ(TextSearch(c.haystack, c.needle, false).Next(from), TextView(c.haystack).find(c.needle, from));
+      EXPECT_EQ(TextSearch(c.haystack, c.needle, true).Next(from), automation::FindNoCase(c.haystack, c.needle, from));
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 #include "RunLimits.h"
 
-#include <malloc.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "SourceText.h"
@@ -164,8 +166,17 @@ size_t HeapInUse() noexcept {
 #ifdef VBSCRIPT_ASAN
   return __sanitizer_get_current_allocated_bytes();
 #else
-  struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  // The resident size: glibc's own statistics walk every free chunk, far too slow to ask often.
+  static const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  if (statm < 0) return 0;
+  char text[128];
+  const ssize_t n = ::pread(statm, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  text[n] = 0;
+  unsigned long long size = 0, resident = 0;
+  if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return 0;
+  return static_cast<size_t>(resident) * page;
 #endif
 }
 

@@ -52,11 +52,12 @@ bool Expired() noexcept;
 // The timeout error itself.
 [[noreturn]] void RaiseTimeout();
 
-// Raises 7 when the heap would grow past the memory budget with `bytes` more.
+// Raises 7 when the process would grow past the memory budget with `bytes` more.
 void ReserveMemory(size_t bytes);
-// Raises 7 when the heap has grown past the budget.
+// Raises 7 when the process has grown past the budget.
 void CheckMemory();
-// Bytes the process heap holds now (0 where the allocator cannot tell).
+// Bytes the process holds now: its resident size (the sanitizer's heap under AddressSanitizer,
+// whose shadow and quarantine would count otherwise); 0 where it cannot tell.
 size_t HeapInUse() noexcept;
 
 }  // namespace vbscript::limits

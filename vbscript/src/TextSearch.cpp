@@ -67,6 +67,30 @@ size_t TextSearch::Next(size_t from) {
   if (from > n) return npos;
   if (m == 0) return from;
   if (m > n - from) return npos;
+  // Most searches are fastest as a scan for the first character with a check at each candidate.
+  // Candidates that keep matching long prefixes make that quadratic: past a budget linear in the
+  // text scanned so far, the rest goes to the Knuth-Morris-Pratt loop.
+  size_t at = from, compared = 0;
+  while (true) {
+    const size_t candidate = haystack_.find(needle_[0], at);
+    if (candidate == npos || candidate > n - m) return npos;
+    size_t k = 1;
+    while (k < m && haystack_[candidate + k] == needle_[k]) ++k;
+    if (k == m) return candidate;
+    compared += k;
+    if ((work_ += k) >= kDeadlineStride) {
+      work_ = 0;
+      limits::CheckDeadline();
+    }
+    at = candidate + 1;
+    if (compared > 2 * (at - from) + 64) return Linear(at);
+  }
+}
+
+size_t TextSearch::Linear(size_t from) {
+  const size_t n = haystack_.size(), m = needle_.size();
+  if (from > n) return npos;
+  if (m == 0) return from;
   if (forward_.empty()) forward_ = Borders(m, [&](size_t i) { return needle_[i]; });
   for (size_t i = from, k = 0; i < n; ++i) {
     if ((++work_ & (kDeadlineStride - 1)) == 0) limits::CheckDeadline();

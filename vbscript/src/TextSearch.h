@@ -22,6 +22,8 @@ class TextSearch {
   size_t Next(size_t from);
   // The last match that ends at or before `end`; npos when none.
   size_t Last(size_t end);
+  // The Knuth-Morris-Pratt loop alone, which Next falls back to: the plain twin of its fast path.
+  size_t Linear(size_t from);
 
  private:
   std::u16string_view haystack_, needle_;
