@@ -50,7 +50,7 @@ struct State {
   bool expired = false;
   int runs = 0;
   int depth = 0;
-  const char* stackLow = nullptr;  // lowest usable address plus the reserve
+  uintptr_t stackLow = 0;  // lowest usable address plus the reserve
 };
 
 thread_local State tState;
@@ -67,11 +67,14 @@ int64_t WaitingNow() noexcept {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(TimeWaitingOnUser()).count();
 }
 
-const char* StackLow() noexcept {
+// Addresses as numbers: the stack's bounds are no C++ objects to do pointer arithmetic within.
+uintptr_t FrameAddress() noexcept { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
+
+uintptr_t StackLow() noexcept {
   State& s = tState;
   if (s.stackLow) return s.stackLow;
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  const char* low = nullptr;
+  const uintptr_t here = FrameAddress();
+  uintptr_t low = 0;
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     void* address = nullptr;
@@ -80,16 +83,15 @@ const char* StackLow() noexcept {
       // The guard page(s) lie inside the reported range.
       size_t guard = 0;
       pthread_attr_getguardsize(&attr, &guard);
-      low = static_cast<const char*>(address) + guard;
+      low = reinterpret_cast<uintptr_t>(address) + guard;
     }
     pthread_attr_destroy(&attr);
   }
   // Unknown bounds: assume a modest stack below the first frame seen.
-  if (!low || low >= here) low = here - std::min<size_t>(reinterpret_cast<uintptr_t>(here), size_t{1} << 20);
-  const size_t room = static_cast<size_t>(here - low);
+  if (low == 0 || low >= here) low = here - std::min<uintptr_t>(here, uintptr_t{1} << 20);
+  const uintptr_t room = here - low;
   // A stack smaller than twice the reserve keeps half of what it has.
-  const size_t reserve = std::min(kStackReserve, room / 2);
-  s.stackLow = low + reserve;
+  s.stackLow = low + std::min<uintptr_t>(kStackReserve, room / 2);
   return s.stackLow;
 }
 
@@ -138,7 +140,7 @@ DepthScope::DepthScope() {
 DepthScope::~DepthScope() { --tState.depth; }
 
 void CheckStack() {
-  if (static_cast<const char*>(__builtin_frame_address(0)) < StackLow())
+  if (FrameAddress() < StackLow())
     automation::Raise(automation::errors::OutOfStackSpace);
 }
 
