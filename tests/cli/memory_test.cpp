@@ -23,9 +23,10 @@ TEST(CodetintMemory, InputTooLargeForTheAddressSpaceIsError7) {
   fs::create_directories(work);
   WriteAll(bin / "Resources" / "Keywords.vbs", "Convert.AddKeyWord \"Dim\"\r\n");
   WriteAll(bin / "Scripts" / "Test.vbs", "Convert.CodeBlue = \"<b>\" : Convert.CodeEndTag = \"</b>\"\r\n");
+  // As UTF-16 text alone the input needs more than the whole limit.
   std::string line = "Dim x ' <a> & b\r\n", source;
-  source.reserve(16u << 20);
-  while (source.size() < (16u << 20)) source += line;
+  source.reserve(96u << 20);
+  while (source.size() < (96u << 20)) source += line;
   WriteAll(work / "Big.bas", source);
 
   const Result result = RunProgram(bin / "codetint", {"-s", "Test.vbs", "-o", "out.htm", "Big.bas"}, work, {}, [] {
