@@ -70,10 +70,11 @@ size_t TextSearch::Next(size_t from) {
   // Most searches are fastest as a scan for the first character with a check at each candidate.
   // Candidates that keep matching long prefixes make that quadratic: past a budget linear in the
   // text scanned so far, the rest goes to the Knuth-Morris-Pratt loop.
+  const std::u16string_view starts = haystack_.substr(0, n - m + 1);  // where a match can begin
   size_t at = from, compared = 0;
   while (true) {
-    const size_t candidate = haystack_.find(needle_[0], at);
-    if (candidate == npos || candidate > n - m) return npos;
+    const size_t candidate = starts.find(needle_[0], at);
+    if (candidate == npos) return npos;
     size_t k = 1;
     while (k < m && haystack_[candidate + k] == needle_[k]) ++k;
     if (k == m) return candidate;
