@@ -47,6 +47,8 @@ struct State {
   int64_t waitingAtStart = 0;
   uint64_t ceiling = kUnbounded;  // heap bytes
   uint64_t ceilingLimit = kUnbounded;  // the budget behind `ceiling`
+  uint64_t measuredUsage = kUnbounded;  // at the last measurement; none yet
+  uint64_t reservedSinceMeasured = 0;
   bool expired = false;
   int runs = 0;
   int depth = 0;
@@ -113,8 +115,11 @@ RunScope::RunScope(int32_t timeoutMs, int32_t memoryLimitMb) {
     const uint64_t limit = uint64_t(memoryLimitMb) << 20;
     // An inner limit no tighter than the one in force changes nothing: skip measuring.
     if (limit < savedLimit) {
-      s.ceiling = std::min<uint64_t>(s.ceiling, HeapInUse() + limit);
+      const uint64_t usage = HeapInUse();
+      s.ceiling = std::min<uint64_t>(s.ceiling, usage + limit);
       s.ceilingLimit = limit;
+      s.measuredUsage = usage;
+      s.reservedSinceMeasured = 0;
     }
   }
   savedLimit_ = savedLimit;
@@ -183,13 +188,24 @@ size_t HeapInUse() noexcept {
 }
 
 void ReserveMemory(size_t bytes) {
-  const State& s = tState;
+  State& s = tState;
   // Small allocations are left to the periodic check.
   if (bytes != 0 && bytes < kLargeAllocation) return;
   // A large allocation is a slow step of its own: a moment to look at the clock too.
   if (bytes != 0) CheckDeadline();
   if (s.ceiling == kUnbounded) return;
-  if (HeapInUse() + uint64_t{bytes} > s.ceiling) automation::Raise(automation::errors::OutOfMemory);
+  // Measuring costs a system call. Requests since the last measurement add up to no more than
+  // the growth they can have caused: while that sum fits, the figure stands (a loop that grows a
+  // text step by step asks for its whole size each time, and is measured now and then).
+  if (bytes != 0 && s.measuredUsage <= s.ceiling && s.reservedSinceMeasured <= s.ceiling - s.measuredUsage &&
+      bytes <= s.ceiling - s.measuredUsage - s.reservedSinceMeasured) {
+    s.reservedSinceMeasured += bytes;
+    return;
+  }
+  s.measuredUsage = HeapInUse();
+  s.reservedSinceMeasured = 0;
+  if (s.measuredUsage + uint64_t{bytes} > s.ceiling) automation::Raise(automation::errors::OutOfMemory);
+  s.reservedSinceMeasured = bytes;
 }
 
 void CheckMemory() { ReserveMemory(0); }
