@@ -1,6 +1,6 @@
 // What the script limits cost and what the linear searches gain: loop steps and calls (each reads
 // the deadline's clock), InStr with text comparison on the texts that once took 30 s in one call,
-// and releasing a long chain of class instances.
+// Replace with a million hits, and releasing a long chain of class instances.
 #include <benchmark/benchmark.h>
 
 #include "vbscript/ScriptControl.h"
@@ -41,6 +41,15 @@ void BM_InStrTextCompare(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 320000 * 2);
 }
 BENCHMARK(BM_InStrTextCompare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A million replacements in a growing text: each step asks the memory budget for the whole size.
+void BM_ReplaceManyHits(benchmark::State& state) {
+  ScriptControl control;
+  Prepare(control, u"a = String(2 ^ 20, \"a\")");
+  for (auto _ : state) benchmark::DoNotOptimize(control.Eval(u"Len(Replace(a, \"a\", \"bc\"))"));
+  state.SetItemsProcessed(state.iterations() * (1 << 20));
+}
+BENCHMARK(BM_ReplaceManyHits)->Unit(benchmark::kMillisecond);
 
 void BM_ReleaseChain(benchmark::State& state) {
   ScriptControl control;

@@ -35,7 +35,7 @@ class ReleaseQueue {
     bool draining = false;
   };
   static State& Current() noexcept {
-    thread_local State state;
+    [[gnu::tls_model("initial-exec")]] thread_local State state;
     return state;
   }
 };

@@ -32,6 +32,7 @@ namespace {
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 constexpr uint64_t kUnbounded = std::numeric_limits<uint64_t>::max();
 constexpr size_t kLargeAllocation = size_t{256} << 10;
+constexpr size_t kSlowAllocation = size_t{16} << 20;
 
 // Stack kept free below the deepest guarded frame: room for what runs between two checks (a
 // built-in, a host call, the parser's nesting limit). Frames are several times larger under
@@ -55,7 +56,8 @@ struct State {
   uintptr_t stackLow = 0;  // lowest usable address plus the reserve
 };
 
-thread_local State tState;
+// Read at every loop step: the initial-exec model spares the shared library a call per access.
+[[gnu::tls_model("initial-exec")]] thread_local State tState;
 
 // A clock of a few milliseconds' resolution that costs no system call: cheap enough for every
 // loop step.
@@ -188,11 +190,11 @@ size_t HeapInUse() noexcept {
 }
 
 void ReserveMemory(size_t bytes) {
-  State& s = tState;
   // Small allocations are left to the periodic check.
   if (bytes != 0 && bytes < kLargeAllocation) return;
-  // A large allocation is a slow step of its own: a moment to look at the clock too.
-  if (bytes != 0) CheckDeadline();
+  State& s = tState;
+  // A very large allocation is a slow step of its own: a moment to look at the clock too.
+  if (bytes >= kSlowAllocation) CheckDeadline();
   if (s.ceiling == kUnbounded) return;
   // Measuring costs a system call. Requests since the last measurement add up to no more than
   // the growth they can have caused: while that sum fits, the figure stands (a loop that grows a
