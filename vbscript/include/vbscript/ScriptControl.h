@@ -70,8 +70,8 @@ class ScriptControl : public automation::Dispatchable<ScriptControl> {
   int32_t Timeout() const noexcept { return timeout_; }
   void SetTimeout(int32_t milliseconds);
 
-  // Megabytes the process heap may grow by while a call runs; beyond it the script stops with
-  // error 7 ("Out of memory"). kNoMemoryLimit for none.
+  // Megabytes the process may grow by while a call runs; beyond it the script stops with error 7
+  // ("Out of memory"), as it does when an allocation fails. kNoMemoryLimit for none.
   static constexpr int32_t kDefaultMemoryLimit = 4096;
   static constexpr int32_t kNoMemoryLimit = -1;
   int32_t MemoryLimit() const noexcept { return memoryLimit_; }
