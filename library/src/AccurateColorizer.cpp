@@ -59,22 +59,36 @@ void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint
     match = keyWords_.Find(TextView(w, n), place);
   } else if (!(word.begin > 0 || line.frontReadable) ||
              (KeyWordTable::QuickTest(keyWords_.QuickBits(), w, n) & 1)) {
-    match = keyWords_.FindSimple(TextView(w, n), place);
+    // Most words have 8 units of the text after their start: the inline probe of the colorizer.
+    match = word.begin + 8 <= line.readable ? keyWords_.FindOnePadded(TextView(w, n), place, 1)
+                                            : keyWords_.FindSimple(TextView(w, n), place);
   }
   flags_ |= match.procedureFlags;
   if (match.entry >= 0) marks_.push_back(Mark{word.begin, word.end, MarkKind::KeyWord});
 }
 
-void AccurateColorizer::MapToEscaped(const SourceLine& source) {
-  // Marks are in order: one walk over the line sums the units the escaping made of each unit.
+void AccurateColorizer::MapToEscaped(const SourceLine& source, size_t escapedLength) {
+  // Marks are in order: one walk over the line sums the units the escaping made of each unit,
+  // skipping the runs of units it copies as they are.
+  const char16_t* const p = source.units;
   size_t at = 0, escaped = 0;
   auto map = [&](uint32_t position) {
-    for (; at < position; ++at) escaped += widths_.Of(source.units[at]);
+    while (at < position) {
+      if (at > 0) {
+        const size_t next = scan::NextEscapeCandidate(p, at, position);
+        escaped += next - at;
+        at = next;
+        if (at == position) break;
+      }
+      escaped += widths_.Of(p[at]);
+      ++at;
+    }
     return static_cast<uint32_t>(escaped);
   };
   for (Mark& mark : marks_) {
     mark.begin = map(mark.begin);
-    mark.end = map(mark.end);
+    // A comment, or an unclosed string, ends where the line does.
+    mark.end = mark.end == source.length ? static_cast<uint32_t>(escapedLength) : map(mark.end);
   }
 }
 
@@ -112,7 +126,7 @@ void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine
   });
   // Escaping keeps every unit's width unless the line holds a unit it rewrites to more (or, with
   // an empty tab replacement, fewer) units.
-  if (!marks_.empty() && (escaped.length != source.length || widths_.tabReplacement == 0)) MapToEscaped(source);
+  if (!marks_.empty() && (escaped.length != source.length || widths_.tabReplacement == 0)) MapToEscaped(source, escaped.length);
   if (!escaped.holdsCr && !markupHasCr_ && out.AcceptsDirect()) {
     WriteDirect(escaped, lineEnd, out);
   } else {

@@ -44,6 +44,7 @@ class AccurateColorizer {
     const char16_t* units;
     size_t length;
     bool frontReadable;  // units[-1] may be read (the line does not start the text)
+    size_t readable;     // units readable from `units` on (to the end of the text)
   };
   struct EscapedLine {
     const char16_t* units;  // with UnitBuffer::kSlack readable units after it
@@ -62,7 +63,7 @@ class AccurateColorizer {
   };
 
   void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, const VbToken& previous);
-  void MapToEscaped(const SourceLine& source);
+  void MapToEscaped(const SourceLine& source, size_t escapedLength);
   const LineColorizer::PaddedText& Opener(MarkKind kind) const noexcept;
   void WriteDirect(const EscapedLine& line, bool lineEnd, CodeWriter& out);
   void WriteScanned(const EscapedLine& line, CodeWriter& out);

@@ -80,6 +80,13 @@ constexpr bool IsNameUnit(char16_t c) noexcept {
   const VbClass k = ClassOf(c);
   return k == VbClass::Letter || k == VbClass::Digit || k == VbClass::Underscore;
 }
+// IsNameUnit of the codes below 128, for the loop over a name.
+constexpr std::array<bool, 128> MakeVbNameUnits() {
+  std::array<bool, 128> units{};
+  for (char16_t c = 0; c < 128; ++c) units[c] = IsNameUnit(c);
+  return units;
+}
+inline constexpr std::array<bool, 128> kVbNameUnits = MakeVbNameUnits();
 
 class VbLineLexer {
  public:
@@ -121,11 +128,10 @@ class VbLineLexer {
         case VbClass::Underscore: {
           size_t j = i + 1;
           bool ascii = c < 128;
-          bool digits = k == VbClass::Digit;
-          while (j < n && IsNameUnit(p[j])) {
-            ascii &= p[j] < 128;
-            digits &= ClassOf(p[j]) == VbClass::Digit;
-            ++j;
+          for (; j < n; ++j) {
+            const char16_t u = p[j];
+            if (u < 128 ? !kVbNameUnits[u] : !IsNameUnit(u)) break;
+            ascii &= u < 128;
           }
           // A type character ends the name; followed by a name unit, "!" is member access.
           if (j < n && ClassOf(p[j]) == VbClass::TypeChar && !(j + 1 < n && IsNameUnit(p[j + 1]))) ++j;
@@ -136,7 +142,7 @@ class VbLineLexer {
           onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(i),
                           static_cast<uint32_t>(j), ascii});
           continuation = j - i == 1 && c == u'_' && i > 0 && ClassOf(p[i - 1]) == VbClass::Blank;
-          statementStart = firstToken && digits;  // a line number
+          statementStart = firstToken && IsLineNumber(p + i, j - i);
           i = j;
           break;
         }
@@ -206,6 +212,11 @@ class VbLineLexer {
   }
 
  private:
+  static bool IsLineNumber(const char16_t* w, size_t length) noexcept {
+    for (size_t k = 0; k < length; ++k)
+      if (ClassOf(w[k]) != VbClass::Digit) return false;
+    return true;
+  }
   static bool IsRem(const char16_t* w, size_t length) noexcept {
     return length == 3 && (w[0] | 32) == u'r' && (w[1] | 32) == u'e' && (w[2] | 32) == u'm';
   }
