@@ -4,6 +4,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "OptionalConversion.h"
 #include "TextEscaper.h"
 #include "automation/Error.h"
 #include "vindral/Convert.h"
@@ -50,7 +51,13 @@ int32_t Convert::ConvertCode() {
     CodeWriter writer(*output, lineBreak_);
     // Escaping never makes or removes a line end unless the tab replacement holds one: then the
     // same result comes line by line, holding no escaped copy of the whole text.
-    if (tabReplacement_.find_first_of(u"\r\n") == Text::npos)
+    // Accurate colouring, line numbers and the plain escaping take a loop of their own.
+    if (accurate_ || lineNumbers_ || plainEscaping_)
+      ConvertWithOptions(input->View(), tabReplacement_, markup,
+                         ConversionOptions{accurate_, lineNumbers_, plainEscaping_, IsVbNetFile(fileName_),
+                                           codeString_, codeLineNumber_},
+                         *keyWords_, writer);
+    else if (tabReplacement_.find_first_of(u"\r\n") == Text::npos)
       colorizer.EscapeAndColorize(input->View(), tabReplacement_, writer);
     else
       EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
@@ -66,7 +73,10 @@ int32_t Convert::ConvertCode() {
   return 0;
 }
 
-void Convert::EscapeText(TextView text, StringBuilder& out) const { ::vindral::EscapeText(text, tabReplacement_, out); }
+void Convert::EscapeText(TextView text, StringBuilder& out) const {
+  if (plainEscaping_) return EscapeTextPlain(text, tabReplacement_, out);
+  ::vindral::EscapeText(text, tabReplacement_, out);
+}
 
 Text Convert::ColorizeLines(TextView text) const {
   StringBuilder colorized;
