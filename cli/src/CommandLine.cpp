@@ -17,6 +17,9 @@ const char* const kUsage =
     "      --separator        draw a line before each procedure\n"
     "      --no-separator     draw none, whatever the script chose\n"
     "  -e, --encoding NAME    code page of the inputs, e.g. windows-1251 (default windows-1252)\n"
+    "      --site OUT         publish the inputs (folders, .vbp, .vbproj or .sln projects)\n"
+    "                         as a cross-linked site in OUT (default script HTML Document.vbs)\n"
+    "  -j, --jobs N           workers for --site (default: one per core)\n"
     "      --list-scripts     list the conversion scripts and exit\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n";
@@ -37,9 +40,12 @@ constexpr ValueOption kValueOptions[] = {
     {'t', "tab", nullptr, &Options::tab},
     {0, "font", nullptr, &Options::font},
     {'e', "encoding", nullptr, &Options::encoding},
+    {0, "site", &Options::site, nullptr},
+    {'j', "jobs", nullptr, &Options::jobsText},
 };
 
 void Store(Options& options, const ValueOption& option, std::string value) {
+  if (option.longName == "script") options.scriptGiven = true;
   if (option.target) {
     options.*option.target = std::move(value);
   } else {
@@ -115,8 +121,20 @@ class Parser {
     return arguments_[++index_];
   }
 
-  void Check() const {
+  void Check() {
     if (options_.help || options_.version || options_.listScripts) return;
+    if (!options_.jobsText.empty()) {
+      const std::string& text = options_.jobsText;
+      const bool digits = text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+      options_.jobs = digits ? static_cast<unsigned>(std::stoul(text)) : 0;
+      if (options_.jobs == 0) throw UsageError("-j needs a number of workers from 1 to 9999");
+      if (!options_.site) throw UsageError("-j works with --site");
+    }
+    if (options_.site) {
+      if (options_.inputs.empty()) throw UsageError("--site needs a project, solution or folder");
+      if (options_.output || options_.outputDir) throw UsageError("--site writes its own files; drop -o and -d");
+      return;
+    }
     if (options_.inputs.empty()) throw UsageError("no input file");
     if (options_.output && options_.outputDir) throw UsageError("--output and --output-dir exclude each other");
     if (options_.output && options_.inputs.size() > 1) {

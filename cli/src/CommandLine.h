@@ -16,6 +16,10 @@ struct Options {
   std::string font;
   std::optional<bool> separator;  // set after the script ran, when given
   std::string encoding;           // empty: the ANSI code page
+  bool scriptGiven = false;       // -s was given (a site's default script is another)
+  std::optional<std::string> site;  // publish the inputs, projects, as a site in this folder
+  std::string jobsText;
+  unsigned jobs = 0;  // workers; 0: one per core
   bool listScripts = false;
   bool help = false;
   bool version = false;

@@ -92,6 +92,20 @@ void AccurateColorizer::MapToEscaped(const SourceLine& source, size_t escapedLen
   }
 }
 
+void AccurateColorizer::AddDecorations() {
+  merged_.clear();
+  size_t m = 0;
+  for (uint32_t d = 0; d < decorations_.size(); ++d) {
+    const Decoration& decoration = decorations_[d];
+    while (m < marks_.size() && marks_[m].end <= decoration.begin && marks_[m].begin < decoration.begin)
+      merged_.push_back(marks_[m++]);
+    const bool overlaps = m < marks_.size() && marks_[m].begin < decoration.end && decoration.begin < marks_[m].end;
+    if (!overlaps) merged_.push_back(Mark{decoration.begin, decoration.end, MarkKind::Decoration, d});
+  }
+  merged_.insert(merged_.end(), marks_.begin() + static_cast<std::ptrdiff_t>(m), marks_.end());
+  marks_.swap(merged_);
+}
+
 const LineColorizer::PaddedText& AccurateColorizer::Opener(MarkKind kind) const noexcept {
   return kind == MarkKind::KeyWord ? codeBlue_ : kind == MarkKind::String ? codeString_ : codeGreen_;
 }
@@ -124,15 +138,18 @@ void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine
         break;
     }
   });
+  const bool decorated = !decorations_.empty();
+  if (decorated) AddDecorations();
   // Escaping keeps every unit's width unless the line holds a unit it rewrites to more (or, with
   // an empty tab replacement, fewer) units.
   if (!marks_.empty() && (escaped.length != source.length || widths_.tabReplacement == 0)) MapToEscaped(source, escaped.length);
-  if (!escaped.holdsCr && !markupHasCr_ && out.AcceptsDirect()) {
+  if (!decorated && !escaped.holdsCr && !markupHasCr_ && out.AcceptsDirect()) {
     WriteDirect(escaped, lineEnd, out);
   } else {
     WriteScanned(escaped, out);
     if (lineEnd) out.WriteLineEnd();
   }
+  decorations_ = {};
 }
 
 void AccurateColorizer::WriteDirect(const EscapedLine& line, bool lineEnd, CodeWriter& out) {
@@ -166,6 +183,14 @@ void AccurateColorizer::WriteScanned(const EscapedLine& line, CodeWriter& out) {
   size_t runStart = 0;
   for (const Mark& mark : marks_) {
     out.Write(units.substr(runStart, mark.begin - runStart));
+    if (mark.kind == MarkKind::Decoration) {
+      const Decoration& decoration = decorations_[mark.decoration];
+      out.Write(decoration.open);
+      out.Write(units.substr(mark.begin, mark.end - mark.begin));
+      out.Write(decoration.close);
+      runStart = mark.end;
+      continue;
+    }
     const LineColorizer::PaddedText& opener = Opener(mark.kind);
     out.Write(TextView(opener.text.data(), opener.size));
     out.Write(units.substr(mark.begin, mark.end - mark.begin));

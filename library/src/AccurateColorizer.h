@@ -10,6 +10,7 @@
 // ... CodeEndTag. The text between the markup is the escaped line, unchanged: the lexer reads the
 // source, and its positions are carried over to the escaped text.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "LineColorizer.h"
@@ -54,14 +55,27 @@ class AccurateColorizer {
   // One line, followed by the line end when `lineEnd`.
   void ColorizeLine(const SourceLine& source, const EscapedLine& escaped, bool lineEnd, CodeWriter& out);
 
+  // Markup of the caller's around pieces of the next line (links, anchors), positions in the
+  // source line: in order and not overlapping each other. One that overlaps a keyword, string or
+  // comment is dropped; one of no width stands in front of what starts there.
+  struct Decoration {
+    uint32_t begin;
+    uint32_t end;
+    automation::TextView open;
+    automation::TextView close;
+  };
+  void DecorateNextLine(std::span<const Decoration> decorations) noexcept { decorations_ = decorations; }
+
  private:
-  enum class MarkKind : uint8_t { KeyWord, String, Comment };
+  enum class MarkKind : uint8_t { KeyWord, String, Comment, Decoration };
   struct Mark {
     uint32_t begin;  // in the source line, then in the escaped line
     uint32_t end;
     MarkKind kind;
+    uint32_t decoration = 0;  // its index, for MarkKind::Decoration
   };
 
+  void AddDecorations();
   void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, const VbToken& previous);
   void MapToEscaped(const SourceLine& source, size_t escapedLength);
   const LineColorizer::PaddedText& Opener(MarkKind kind) const noexcept;
@@ -81,6 +95,8 @@ class AccurateColorizer {
   // Of the current line.
   std::vector<Mark> marks_;
   uint8_t flags_ = 0;
+  std::span<const Decoration> decorations_;
+  std::vector<Mark> merged_;
 };
 
 }  // namespace vindral
