@@ -100,7 +100,12 @@ void MakeFolderInside(const fs::path& root, const fs::path& page) {
 }
 
 void WritePage(const fs::path& root, const fs::path& page, std::string_view bytes) {
-  MakeFolderInside(root, page);
+  try {
+    MakeFolderInside(root, page);
+  } catch (const fs::filesystem_error& error) {
+    automation::Raise(automation::errors::PathFileAccessError,
+                      FromUtf8("Cannot make the folder of " + (root / page).string() + ": " + error.code().message()));
+  }
   const fs::path path = root / page;
   // A link in OUT is replaced, never written through to what it names.
   struct stat info;
