@@ -87,6 +87,27 @@ std::string UrlOf(const fs::path& relative) {
   return url;
 }
 
+std::string AsciiWithReferences(automation::TextView text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 128) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char32_t code = c;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      code = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      code = 0xFFFD;
+    }
+    out += "&#" + std::to_string(static_cast<uint32_t>(code)) + ";";
+  }
+  return out;
+}
+
 std::string RootFrom(const fs::path& pagePath) {
   std::string root;
   const std::filesystem::path folder = pagePath.parent_path();

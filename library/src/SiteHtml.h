@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/Text.h"
 #include "vindral/Project.h"
 
 namespace vindral::site {
@@ -17,6 +18,9 @@ inline constexpr std::string_view kStyleSheetName = "codetint-site.css";
 std::string Escaped(std::string_view utf8);
 // A relative path as a URL path: "/" between segments, each percent-encoded where it must be.
 std::string UrlOf(const std::filesystem::path& relative);
+// `text` as ASCII bytes: every other character as a numeric character reference (a lone
+// surrogate as U+FFFD).
+std::string AsciiWithReferences(automation::TextView text);
 // "../" once per folder of `pagePath`: from the page back to the site's root.
 std::string RootFrom(const std::filesystem::path& pagePath);
 

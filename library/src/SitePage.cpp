@@ -130,19 +130,19 @@ std::string RenderSitePage(Convert& convert, TextView script, const std::string&
   }
   writer.Finish();
 
-  std::string page;
-  const std::string prologue = automation::ToUtf8(convert.CodeBegin()->View());
+  // ASCII with character references: right whatever charset the script's prologue declares.
+  Text page;
   if (!convert.MakeDocument()) {
-    page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + site::Escaped(entry.title) +
-           "</title>\n</head>\n<body>\n";
+    page = u"<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + FromUtf8(site::Escaped(entry.title)) +
+           u"</title>\n</head>\n<body>\n";
   }
-  page += prologue;
-  page += site::PageHeader(projectName, entry);
-  page += automation::ToUtf8(code.View());
-  page += site::DeclarationsSection(entry);
-  page += automation::ToUtf8(convert.CodeEndDoc());
-  if (!convert.MakeDocument()) page += "</body>\n</html>\n";
-  return page;
+  page += convert.CodeBegin()->View();
+  page += FromUtf8(site::PageHeader(projectName, entry));
+  page += code.View();
+  page += FromUtf8(site::DeclarationsSection(entry));
+  page += convert.CodeEndDoc();
+  if (!convert.MakeDocument()) page += u"</body>\n</html>\n";
+  return site::AsciiWithReferences(page);
 }
 
 }  // namespace vindral
