@@ -16,6 +16,7 @@ const char* const kUsage =
     "      --font NAME        font family handed to the script (default none)\n"
     "      --separator        draw a line before each procedure\n"
     "      --no-separator     draw none, whatever the script chose\n"
+    "      --line-numbers     number every line\n"
     "  -e, --encoding NAME    code page of the inputs, e.g. windows-1251 (default windows-1252)\n"
     "      --list-scripts     list the conversion scripts and exit\n"
     "      --help             show this help and exit\n"
@@ -52,6 +53,8 @@ bool SetFlag(Options& options, std::string_view name) {
     options.separator = true;
   } else if (name == "no-separator") {
     options.separator = false;
+  } else if (name == "line-numbers") {
+    options.lineNumbers = true;
   } else if (name == "list-scripts") {
     options.listScripts = true;
   } else if (name == "help") {

@@ -15,6 +15,7 @@ struct Options {
   std::string tab = "\u00A0\u00A0\u00A0\u00A0";
   std::string font;
   std::optional<bool> separator;  // set after the script ran, when given
+  bool lineNumbers = false;       // number the lines (set after the script ran)
   std::string encoding;           // empty: the ANSI code page
   bool listScripts = false;
   bool help = false;

@@ -15,6 +15,12 @@ fontName = Trim(BBCodeValue(Convert.Font.Name))
 Convert.CodeBlue = "[color=#000080]"
 Convert.CodeGreen = "[color=#008000]"
 Convert.CodeEndTag = "[/color]"
+' Strings and Rem comments as VB reads them, line numbers in grey; boards show &, < and > as
+' they are, so they are not written as character references.
+Convert.Accurate = True
+Convert.CodeString = "[color=#A31515]"
+Convert.CodeLineNumber = "[color=#808080]"
+Convert.PlainEscaping = True
 Convert.CodeLine = "[hr]"
 Convert.LineBreak = ""
 Convert.MakeDocument = False
