@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -201,6 +202,7 @@ QGroupBox* MainWindow::BuildOptionsFrame() {
   chkProcSep_->setCheckState(Qt::Checked);
   // A greyed state comes only from the store; the user's clicks toggle between two states.
   connect(chkProcSep_, &QCheckBox::clicked, chkProcSep_, [this] { chkProcSep_->setTristate(false); });
+  chkLineNumbers_ = Named<QCheckBox>("chkLineNumbers", "Line numbers", panel);
   // The selection stays visible when the box loses the focus.
   QPalette tabPalette = txtTab_->palette();
   tabPalette.setColor(QPalette::Inactive, QPalette::Highlight, tabPalette.color(QPalette::Active, QPalette::Highlight));
@@ -218,7 +220,11 @@ QGroupBox* MainWindow::BuildOptionsFrame() {
   grid->addWidget(cmbConversion_, 1, 1);
   grid->addWidget(lblTab, 2, 0);
   grid->addWidget(txtTab_, 2, 1);
-  grid->addWidget(chkProcSep_, 3, 0, 1, 2);
+  auto* checks = new QHBoxLayout;
+  checks->addWidget(chkProcSep_);
+  checks->addWidget(chkLineNumbers_);
+  checks->addStretch(1);
+  grid->addLayout(checks, 3, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   return frame;
 }
@@ -340,6 +346,7 @@ ConversionRequest MainWindow::CurrentRequest() const {
   request.tabReplacement = txtTab_->text();
   request.script = cmbConversion_->currentText();
   request.separator = chkProcSep_->checkState() != Qt::Unchecked;
+  request.lineNumbers = chkLineNumbers_->isChecked();
   request.toFile = optSaveFile_->isChecked();
   request.outputPath = txtFile_[1]->text();
   return request;
