@@ -1,5 +1,6 @@
 #!/bin/sh
-# Pictures of the main window and the result window for the documentation, taken under Xvfb.
+# Pictures of the main window and the result window for the documentation, taken under Xvfb, and
+# of a converted document in headless Chromium.
 # Usage: docs/take-screenshots.sh <build folder>
 set -eu
 build=${1:?usage: $0 <build folder>}
@@ -14,3 +15,4 @@ trap 'rm -rf "$config"' EXIT
 XDG_CONFIG_HOME="$config" CODETINT_SCREENSHOT_DIR="$docs" QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1280x1024x24" "$program"
 echo "Wrote $docs/main-window.png and $docs/result-window.png"
+CHROMIUM=${CHROMIUM:-$(command -v chromium || command -v chromium-browser)} node "$docs/take-document-screenshot.mjs" "$build/bin"
