@@ -413,5 +413,22 @@ TEST(AccurateDifferential, RandomSources) {
   }
 }
 
+// The vector scan of a name answers as the unit-by-unit one.
+TEST(AccurateLexer, NameEndEqualsItsPlainTwin) {
+  const char16_t units[] = {u'a', u'Z', u'0', u'_', u'$', u' ', u'@', u'`', u'{', u'/', u':', u'\u00E9',
+                            u'\u00A0', u'\u2019', u'\uAC00', u'\u8000', u'[', u'A' - 1, u'z' + 1};
+  std::mt19937 random(23);
+  for (int round = 0; round < 5000; ++round) {
+    Text text(1 + random() % 40, u'x');
+    for (char16_t& c : text)
+      if (random() % 4 == 0) c = units[random() % std::size(units)];
+    const size_t from = random() % text.size();
+    bool ascii = true, asciiPlain = true;
+    ASSERT_EQ(NameEnd(text.data(), from, text.size(), ascii), NameEndPlain(text.data(), from, text.size(), asciiPlain))
+        << automation::ToUtf8(text) << " from " << from;
+    ASSERT_EQ(ascii, asciiPlain) << automation::ToUtf8(text);
+  }
+}
+
 }  // namespace
 }  // namespace vindral
