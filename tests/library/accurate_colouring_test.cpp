@@ -390,12 +390,16 @@ TEST(AccurateDifferential, RandomSources) {
     for (int n = random() % 30; n > 0; --n) source += pieces[random() % std::size(pieces)];
     convert->SetTabReplacement(tabs[random() % std::size(tabs)]);
     convert->SetSeperator(random() % 2);
-    convert->SetLineBreak(u"");
+    const bool breaks = random() % 2;
+    convert->SetLineBreak(breaks ? u"{BR}" : u"");
     convert->SetFileName(random() % 2 ? u"a.vb" : u"a.bas");
     convert->SetPlainEscaping(random() % 2);
     StringBuilder escaped;
     convert->EscapeText(source, escaped);
-    const Text seed = convert->ColorizeLines(escaped.ToString());
+    Text seed = convert->ColorizeLines(escaped.ToString());
+    if (breaks) {
+      for (size_t at = seed.find(u"\r\n"); at != Text::npos; at = seed.find(u"\r\n", at + 6)) seed.insert(at, u"{BR}");
+    }
 
     convert->SetAccurate(false);
     convert->SetLineNumbers(false);
@@ -407,7 +411,7 @@ TEST(AccurateDifferential, RandomSources) {
     convert->SetAccurate(true);
     convert->SetLineNumbers(false);
     const Text accurate = run(source);
-    ASSERT_EQ(Strip(accurate, {u"{K}", u"{/}", u"{C}", u"{S}", u"{L}"}), escaped.ToString()) << automation::ToUtf8(source);
+    ASSERT_EQ(Strip(accurate, {u"{K}", u"{/}", u"{C}", u"{S}", u"{L}", u"{BR}"}), escaped.ToString()) << automation::ToUtf8(source);
     convert->SetLineNumbers(true);
     ASSERT_EQ(run(source), Numbered(accurate, source)) << automation::ToUtf8(source);
   }
