@@ -1,5 +1,5 @@
-' Forum markup: [color] for keywords and comments, [font] when a font is chosen, and [hr]
-' in front of procedures when the separator is on. Line ends stay as they are.
+' Forum markup: [color] for keywords, strings, comments and line numbers, [font] when a font is
+' chosen, and [hr] in front of procedures when the separator is on. Line ends stay as they are.
 Option Explicit
 
 ' Brackets would end the tag early; forums take the rest of a font name as it is.
