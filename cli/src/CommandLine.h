@@ -16,7 +16,8 @@ struct Options {
   std::string font;
   std::optional<bool> separator;  // set after the script ran, when given
   bool lineNumbers = false;       // number the lines (set after the script ran)
-  std::string encoding;           // empty: the ANSI code page
+  std::string encoding;           // of the inputs; empty: found from the bytes
+  std::string outputEncoding;     // empty: UTF-8
   bool listScripts = false;
   bool help = false;
   bool version = false;
