@@ -170,7 +170,7 @@ TEST_F(Accurate, OffLeavesTheLineColorizerAsItIs) {
       {u"x = 1 REM set", u"x = 1 [C]REM set[/]"},
       {u"x = 1 Rem set", u"x = 1 Rem set"},
       {u"PREMIUM = 1", u"[C]PREMIUM = 1[/]"},
-      {u"' it's", u"[C]' [C]it's[/]"},
+      {u"' it's", u"[C]' it's[/]"},
       {u"a = b<c", u"a = b&#60;c"},
       {u"Function1 = 2", u"Function1 = 2"},
       {u"s = \"it's\"", u"s = [C]\"it's\"[/]"},
@@ -228,15 +228,22 @@ TEST_F(Accurate, ContextListsCompareWithThePreviousWordOfTheLine) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.line), Nbsp(c.expected)) << automation::ToUtf8(c.line);
 }
 
-TEST_F(Accurate, LookupErrorsReachTheCallerAsInTheLineColorizer) {
+TEST_F(Accurate, KeyWordTableAnswersAsForTheLineColorizer) {
+  // An empty table marks no keyword; strings and comments are still marked.
   auto bare = automation::MakeRef<Convert>();
   bare->SetAccurate(true);
+  bare->SetCodeGreen(u"[C]");
+  bare->SetCodeString(u"[S]");
+  bare->SetCodeEndTag(u"[/]");
   auto input = automation::MakeRef<StringBuilder>();
-  input->Append(u"' only a comment\r\ns = \"text\"\r\nDim a");
+  input->Append(u"' only a comment\r\nDim s: s = \"text\"");
   bare->SetStringInput(input);
-  EXPECT_EQ(ErrorOf([&] { bare->ConvertCode(); }), 9);
+  bare->ConvertCode();
+  EXPECT_EQ(bare->StringOutput()->ToString(), u"[C]' only a comment[/]\r\nDim s: s = [S]\"text\"[/]");
+  // A context element without a text form fails when the test reaches it.
   convert->AddKeyWord(u"Bad", {Variant(automation::SafeArray::FromValues({}))});
   EXPECT_EQ(ErrorOf([&] { Run(u"a b Bad"); }), 13);
+  EXPECT_EQ(Run(u"a Bad"), u"a [K]Bad[/]");
 }
 
 // Line numbers: CodeLine, then CodeLineNumber, the number right-aligned to the width of the
