@@ -163,7 +163,8 @@ void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine
   });
   // Escaping keeps every unit's width unless the line holds a unit it rewrites to more (or, with
   // an empty tab replacement, fewer) units.
-  if (!marks_.empty() && (escaped.length != source.length || widths_.tabReplacement == 0)) MapToEscaped(source, escaped.length);
+  if (!marks_.empty() && (escaped.length != source.length || widths_.tabReplacement == 0))
+    MapToEscaped(source, escaped.length);
   if (!escaped.holdsCr && !markupHasCr_ && out.AcceptsDirect()) {
     WriteDirect(escaped, lineEnd, out);
   } else {

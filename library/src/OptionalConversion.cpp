@@ -118,8 +118,8 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
     const bool isLine = !(last && start == end);  // the empty remainder after a final line end is no line
     if (accurate) {
       if (isLine) {
-        accurate->ColorizeLine(AccurateColorizer::SourceLine{source.data() + start, end - start, start > 0, source.size() - start},
-                               AccurateColorizer::EscapedLine{units, length, holdsCr}, !last, out);
+        const AccurateColorizer::SourceLine line{source.data() + start, end - start, start > 0, source.size() - start};
+        accurate->ColorizeLine(line, AccurateColorizer::EscapedLine{units, length, holdsCr}, !last, out);
       }
     } else if (length == 0) {
       if (isLine && numbers) numbers->Write(out);

@@ -418,7 +418,8 @@ TEST(AccurateDifferential, RandomSources) {
     convert->SetAccurate(true);
     convert->SetLineNumbers(false);
     const Text accurate = run(source);
-    ASSERT_EQ(Strip(accurate, {u"{K}", u"{/}", u"{C}", u"{S}", u"{L}", u"{BR}"}), escaped.ToString()) << automation::ToUtf8(source);
+    ASSERT_EQ(Strip(accurate, {u"{K}", u"{/}", u"{C}", u"{S}", u"{L}", u"{BR}"}), escaped.ToString())
+        << automation::ToUtf8(source);
     convert->SetLineNumbers(true);
     ASSERT_EQ(run(source), Numbered(accurate, source)) << automation::ToUtf8(source);
   }
