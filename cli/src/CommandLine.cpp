@@ -16,7 +16,12 @@ const char* const kUsage =
     "      --font NAME        font family handed to the script (default none)\n"
     "      --separator        draw a line before each procedure\n"
     "      --no-separator     draw none, whatever the script chose\n"
-    "  -e, --encoding NAME    code page of the inputs, e.g. windows-1251 (default windows-1252)\n"
+    "      --line-numbers     number every line\n"
+    "  -e, --encoding NAME    code page of inputs without a byte-order mark, e.g. windows-1251\n"
+    "                         (default: UTF-8 where the bytes are UTF-8, else windows-1252)\n"
+    "      --output-encoding NAME\n"
+    "                         code page of the output (default UTF-8); characters it lacks\n"
+    "                         are written as &#N;\n"
     "      --site OUT         publish the inputs (folders, .vbp, .vbproj or .sln projects)\n"
     "                         as a cross-linked site in OUT (default script HTML Document.vbs)\n"
     "  -j, --jobs N           workers for --site (default: one per core)\n"
@@ -40,6 +45,7 @@ constexpr ValueOption kValueOptions[] = {
     {'t', "tab", nullptr, &Options::tab},
     {0, "font", nullptr, &Options::font},
     {'e', "encoding", nullptr, &Options::encoding},
+    {0, "output-encoding", nullptr, &Options::outputEncoding},
     {0, "site", &Options::site, nullptr},
     {'j', "jobs", nullptr, &Options::jobsText},
 };
@@ -58,6 +64,8 @@ bool SetFlag(Options& options, std::string_view name) {
     options.separator = true;
   } else if (name == "no-separator") {
     options.separator = false;
+  } else if (name == "line-numbers") {
+    options.lineNumbers = true;
   } else if (name == "list-scripts") {
     options.listScripts = true;
   } else if (name == "help") {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CharacterScan.h"
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
@@ -38,7 +42,8 @@ AccurateColorizer::AccurateColorizer(const Markup& markup, TextView codeString, 
       codeString_(Padded(codeString)),
       codeEndTag_(Padded(markup.codeEndTag)),
       codeLine_(Padded(markup.codeLine)),
-      longestOpener_(std::max({codeBlue_.size, codeGreen_.size, codeString_.size})) {}
+      longestOpener_(std::max({codeBlue_.size, codeGreen_.size, codeString_.size})),
+      quickBits_(keyWords.QuickBits()) {}
 
 void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint32_t index, const VbToken& previous) {
   const char16_t* const w = line.units + word.begin;
@@ -57,8 +62,7 @@ void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint
     }
   } else if (!word.ascii) {
     match = keyWords_.Find(TextView(w, n), place);
-  } else if (!(word.begin > 0 || line.frontReadable) ||
-             (KeyWordTable::QuickTest(keyWords_.QuickBits(), w, n) & 1)) {
+  } else {
     // Most words have 8 units of the text after their start: the inline probe of the colorizer.
     match = word.begin + 8 <= line.readable ? keyWords_.FindOnePadded(TextView(w, n), place, 1)
                                             : keyWords_.FindSimple(TextView(w, n), place);
@@ -67,23 +71,52 @@ void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint
   if (match.entry >= 0) marks_.push_back(Mark{word.begin, word.end, MarkKind::KeyWord});
 }
 
+namespace {
+
+// The first position from `i` on, before `n`, whose unit the escaping writes as other than one
+// unit: a tab, "&", "<", ">" or a code from 128 to 32767 (`plain`: a tab only). `n` when none.
+size_t NextWideUnitPlain(const char16_t* p, size_t i, size_t n, bool plain) noexcept {
+  for (; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c == 9 || (!plain && (c == 38 || c == 60 || c == 62 || (c >= 128 && c < 32768)))) return i;
+  }
+  return n;
+}
+
+// NextWideUnitPlain, eight units at a time where SSE2 exists.
+size_t NextWideUnit(const char16_t* p, size_t i, size_t n, bool plain) noexcept {
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi16(9), amp = _mm_set1_epi16(38), lt = _mm_set1_epi16(60),
+                gt = _mm_set1_epi16(62), ascii = _mm_set1_epi16(127);
+  const __m128i keep = plain ? _mm_setzero_si128() : _mm_set1_epi16(-1);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i wide = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt)),
+                                _mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpgt_epi16(v, ascii)));  // signed: to 32767
+    wide = _mm_or_si128(_mm_and_si128(wide, keep), _mm_cmpeq_epi16(v, tab));
+    if (const int mask = _mm_movemask_epi8(wide)) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  return NextWideUnitPlain(p, i, n, plain);
+}
+
+}  // namespace
+
 void AccurateColorizer::MapToEscaped(const SourceLine& source, size_t escapedLength) {
-  // Marks are in order: one walk over the line sums the units the escaping made of each unit,
-  // skipping the runs of units it copies as they are.
+  // Marks are in order: one walk over the line adds what the escaping wrote beyond one unit for
+  // each unit it rewrote.
   const char16_t* const p = source.units;
-  size_t at = 0, escaped = 0;
+  size_t at = 0;
+  ptrdiff_t extra = 0;  // the units before `at` took `at + extra` escaped units
   auto map = [&](uint32_t position) {
-    while (at < position) {
-      if (at > 0) {
-        const size_t next = scan::NextEscapeCandidate(p, at, position);
-        escaped += next - at;
-        at = next;
-        if (at == position) break;
-      }
-      escaped += widths_.Of(p[at]);
+    for (;;) {
+      at = NextWideUnit(p, at, position, widths_.plain);
+      if (at >= position) break;
+      extra += static_cast<ptrdiff_t>(widths_.Of(p[at])) - 1;
       ++at;
     }
-    return static_cast<uint32_t>(escaped);
+    at = position;
+    return static_cast<uint32_t>(static_cast<ptrdiff_t>(position) + extra);
   };
   for (Mark& mark : marks_) {
     mark.begin = map(mark.begin);
@@ -124,7 +157,11 @@ void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine
   lexer_.Lex(source.units, source.length, state_, [&](const VbToken& token) {
     switch (token.kind) {
       case VbToken::Kind::Word:
-        LookUp(source, token, words, previous);
+        // Most words fail the table's quick test: no lookup, no procedure flag.
+        if (!token.ascii || !(token.begin > 0 || source.frontReadable) ||
+            (KeyWordTable::QuickTest(quickBits_, source.units + token.begin, token.end - token.begin) & 1) ||
+            ClassOf(source.units[token.end - 1]) == VbClass::TypeChar)
+          LookUp(source, token, words, previous);
         [[fallthrough]];
       case VbToken::Kind::MemberName:
         ++words;
@@ -142,7 +179,8 @@ void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine
   if (decorated) AddDecorations();
   // Escaping keeps every unit's width unless the line holds a unit it rewrites to more (or, with
   // an empty tab replacement, fewer) units.
-  if (!marks_.empty() && (escaped.length != source.length || widths_.tabReplacement == 0)) MapToEscaped(source, escaped.length);
+  if (!marks_.empty() && (escaped.length != source.length || widths_.tabReplacement == 0))
+    MapToEscaped(source, escaped.length);
   if (!decorated && !escaped.holdsCr && !markupHasCr_ && out.AcceptsDirect()) {
     WriteDirect(escaped, lineEnd, out);
   } else {

@@ -3,7 +3,7 @@
 // tokens it finds, into the same CodeWriter the line colorizer writes to:
 //
 //   AccurateColorizer colorizer(markup, codeString, keyWords, dialect, widths);
-//   colorizer.ColorizeLine(sourceLine, escapedLine, out);  // for every line, in order
+//   colorizer.ColorizeLine(sourceLine, escapedLine, lineEnd, out);  // every line, in order
 //
 // Keywords (words the table knows) go in CodeBlue ... CodeEndTag, strings in CodeString ...
 // CodeEndTag when CodeString is set, a comment from its "'" or Rem to the line end in CodeGreen
@@ -76,6 +76,7 @@ class AccurateColorizer {
   };
 
   void AddDecorations();
+  // Looks up a word that may be a keyword; marks it when it is one.
   void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, const VbToken& previous);
   void MapToEscaped(const SourceLine& source, size_t escapedLength);
   const LineColorizer::PaddedText& Opener(MarkKind kind) const noexcept;
@@ -92,6 +93,7 @@ class AccurateColorizer {
   bool markupHasCr_;
   LineColorizer::PaddedText codeBlue_, codeGreen_, codeString_, codeEndTag_, codeLine_;
   size_t longestOpener_;
+  const uint64_t* quickBits_;  // the table's quick test, for the words worth a lookup
   // Of the current line.
   std::vector<Mark> marks_;
   uint8_t flags_ = 0;

@@ -20,10 +20,8 @@ namespace {
 constexpr char16_t kCr = 13;
 constexpr char16_t kLf = 10;
 
-bool HoldsLineEndUnit(TextView text) { return text.find_first_of(u"\r\n") != TextView::npos; }
-
 // The line colorizer over the escaped text, numbering the lines it sees: for a tab replacement
-// that makes or breaks line ends, where the escaped text has other lines than the source.
+// that makes or joins line ends, where the escaped text has other lines than the source.
 void ColorizeEscapedText(TextView text, Markup markup, bool lineNumbers, TextView codeLineNumber,
                          const KeyWordTable& keyWords, CodeWriter& out) {
   std::optional<LineNumbering> numbers;
@@ -58,7 +56,7 @@ bool IsVbNetFile(TextView fileName) noexcept {
 
 void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup, const ConversionOptions& options,
                         const KeyWordTable& keyWords, CodeWriter& out) {
-  const bool tabMakesLines = HoldsLineEndUnit(tabReplacement);
+  const bool tabMakesLines = !options.lineEndsStayPut;
   if (tabMakesLines && !options.accurate) {
     StringBuilder escaped;
     if (options.plainEscaping) {
@@ -120,8 +118,8 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
     const bool isLine = !(last && start == end);  // the empty remainder after a final line end is no line
     if (accurate) {
       if (isLine) {
-        accurate->ColorizeLine(AccurateColorizer::SourceLine{source.data() + start, end - start, start > 0, source.size() - start},
-                               AccurateColorizer::EscapedLine{units, length, holdsCr}, !last, out);
+        const AccurateColorizer::SourceLine line{source.data() + start, end - start, start > 0, source.size() - start};
+        accurate->ColorizeLine(line, AccurateColorizer::EscapedLine{units, length, holdsCr}, !last, out);
       }
     } else if (length == 0) {
       if (isLine && numbers) numbers->Write(out);

@@ -16,6 +16,8 @@ struct ConversionOptions {
   bool lineNumbers = false;
   bool plainEscaping = false;
   bool vbNet = false;  // the source is VB.NET: no comment continues
+  // Escaping leaves a line end exactly where the source has one (the tab text makes or joins none).
+  bool lineEndsStayPut = true;
   automation::TextView codeString;
   automation::TextView codeLineNumber;
 };

@@ -13,6 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vindral {
 
 struct VbToken {
@@ -88,6 +92,42 @@ constexpr std::array<bool, 128> MakeVbNameUnits() {
 }
 inline constexpr std::array<bool, 128> kVbNameUnits = MakeVbNameUnits();
 
+// The end of the run of name units from `i` on, up to `n`; `ascii` is cleared when one of them is
+// from 128 up. One unit at a time.
+inline size_t NameEndPlain(const char16_t* p, size_t i, size_t n, bool& ascii) noexcept {
+  for (; i < n; ++i) {
+    const char16_t u = p[i];
+    if (u < 128 ? !kVbNameUnits[u] : !IsNameUnit(u)) break;
+    ascii &= u < 128;
+  }
+  return i;
+}
+
+// NameEndPlain, eight ASCII units at a time where SSE2 exists.
+inline size_t NameEnd(const char16_t* p, size_t i, size_t n, bool& ascii) noexcept {
+#if defined(__SSE2__)
+  const __m128i lowerA = _mm_set1_epi16(u'a' - 1), lowerZ = _mm_set1_epi16(u'z' + 1),
+                digit0 = _mm_set1_epi16(u'0' - 1), digit9 = _mm_set1_epi16(u'9' + 1),
+                underscore = _mm_set1_epi16(u'_'), caseBit = _mm_set1_epi16(32);
+  while (i + 8 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i folded = _mm_or_si128(v, caseBit);  // A to Z onto a to z
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(folded, lowerA), _mm_cmplt_epi16(folded, lowerZ));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(v, digit0), _mm_cmplt_epi16(v, digit9));
+    const __m128i name = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi16(v, underscore));
+    const auto stops = static_cast<unsigned>(~_mm_movemask_epi8(name) & 0xFFFF);
+    if (!stops) {
+      i += 8;
+      continue;
+    }
+    i += static_cast<size_t>(__builtin_ctz(stops)) / 2;
+    if (p[i] < 128) return i;
+    return NameEndPlain(p, i, n, ascii);  // a unit from 128 up: it decides unit by unit
+  }
+#endif
+  return NameEndPlain(p, i, n, ascii);
+}
+
 class VbLineLexer {
  public:
   enum class Dialect : uint8_t {
@@ -118,21 +158,27 @@ class VbLineLexer {
     while (i < n) {
       const char16_t c = p[i];
       const VbClass k = ClassOf(c);
+      // The commonest classes first, without a jump through the switch.
+      if (k == VbClass::Blank) {
+        while (++i < n && p[i] == u' ') {
+        }
+        continue;
+      }
+      if (k == VbClass::Other) {
+        statementStart = continuation = member = firstToken = false;
+        ++i;
+        continue;
+      }
       bool nextIsMember = false;
       switch (k) {
         case VbClass::Blank:
-          ++i;
-          continue;
+        case VbClass::Other:
+          break;  // above
         case VbClass::Letter:
         case VbClass::Digit:
         case VbClass::Underscore: {
-          size_t j = i + 1;
           bool ascii = c < 128;
-          for (; j < n; ++j) {
-            const char16_t u = p[j];
-            if (u < 128 ? !kVbNameUnits[u] : !IsNameUnit(u)) break;
-            ascii &= u < 128;
-          }
+          size_t j = NameEnd(p, i + 1, n, ascii);
           // A type character ends the name; followed by a name unit, "!" is member access.
           if (j < n && ClassOf(p[j]) == VbClass::TypeChar && !(j + 1 < n && IsNameUnit(p[j + 1]))) ++j;
           if (statementStart && !member && IsRem(p + i, j - i)) {
@@ -197,10 +243,6 @@ class VbLineLexer {
           // "!" between a name and a name is member access (rs!Field).
           nextIsMember = c == u'!' && i > 0 && i + 1 < n && IsNameUnit(p[i + 1]) &&
                          (IsNameUnit(p[i - 1]) || p[i - 1] == u')' || p[i - 1] == u']');
-          statementStart = continuation = false;
-          ++i;
-          break;
-        case VbClass::Other:
           statementStart = continuation = false;
           ++i;
           break;

@@ -170,7 +170,7 @@ TEST_F(Accurate, OffLeavesTheLineColorizerAsItIs) {
       {u"x = 1 REM set", u"x = 1 [C]REM set[/]"},
       {u"x = 1 Rem set", u"x = 1 Rem set"},
       {u"PREMIUM = 1", u"[C]PREMIUM = 1[/]"},
-      {u"' it's", u"[C]' [C]it's[/]"},
+      {u"' it's", u"[C]' it's[/]"},
       {u"a = b<c", u"a = b&#60;c"},
       {u"Function1 = 2", u"Function1 = 2"},
       {u"s = \"it's\"", u"s = [C]\"it's\"[/]"},
@@ -228,15 +228,22 @@ TEST_F(Accurate, ContextListsCompareWithThePreviousWordOfTheLine) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.line), Nbsp(c.expected)) << automation::ToUtf8(c.line);
 }
 
-TEST_F(Accurate, LookupErrorsReachTheCallerAsInTheLineColorizer) {
+TEST_F(Accurate, KeyWordTableAnswersAsForTheLineColorizer) {
+  // An empty table marks no keyword; strings and comments are still marked.
   auto bare = automation::MakeRef<Convert>();
   bare->SetAccurate(true);
+  bare->SetCodeGreen(u"[C]");
+  bare->SetCodeString(u"[S]");
+  bare->SetCodeEndTag(u"[/]");
   auto input = automation::MakeRef<StringBuilder>();
-  input->Append(u"' only a comment\r\ns = \"text\"\r\nDim a");
+  input->Append(u"' only a comment\r\nDim s: s = \"text\"");
   bare->SetStringInput(input);
-  EXPECT_EQ(ErrorOf([&] { bare->ConvertCode(); }), 9);
+  bare->ConvertCode();
+  EXPECT_EQ(bare->StringOutput()->ToString(), u"[C]' only a comment[/]\r\nDim s: s = [S]\"text\"[/]");
+  // A context element without a text form fails when the test reaches it.
   convert->AddKeyWord(u"Bad", {Variant(automation::SafeArray::FromValues({}))});
   EXPECT_EQ(ErrorOf([&] { Run(u"a b Bad"); }), 13);
+  EXPECT_EQ(Run(u"a Bad"), u"a [K]Bad[/]");
 }
 
 // Line numbers: CodeLine, then CodeLineNumber, the number right-aligned to the width of the
@@ -390,12 +397,16 @@ TEST(AccurateDifferential, RandomSources) {
     for (int n = random() % 30; n > 0; --n) source += pieces[random() % std::size(pieces)];
     convert->SetTabReplacement(tabs[random() % std::size(tabs)]);
     convert->SetSeperator(random() % 2);
-    convert->SetLineBreak(u"");
+    const bool breaks = random() % 2;
+    convert->SetLineBreak(breaks ? u"{BR}" : u"");
     convert->SetFileName(random() % 2 ? u"a.vb" : u"a.bas");
     convert->SetPlainEscaping(random() % 2);
     StringBuilder escaped;
     convert->EscapeText(source, escaped);
-    const Text seed = convert->ColorizeLines(escaped.ToString());
+    Text seed = convert->ColorizeLines(escaped.ToString());
+    if (breaks) {
+      for (size_t at = seed.find(u"\r\n"); at != Text::npos; at = seed.find(u"\r\n", at + 6)) seed.insert(at, u"{BR}");
+    }
 
     convert->SetAccurate(false);
     convert->SetLineNumbers(false);
@@ -407,9 +418,27 @@ TEST(AccurateDifferential, RandomSources) {
     convert->SetAccurate(true);
     convert->SetLineNumbers(false);
     const Text accurate = run(source);
-    ASSERT_EQ(Strip(accurate, {u"{K}", u"{/}", u"{C}", u"{S}", u"{L}"}), escaped.ToString()) << automation::ToUtf8(source);
+    ASSERT_EQ(Strip(accurate, {u"{K}", u"{/}", u"{C}", u"{S}", u"{L}", u"{BR}"}), escaped.ToString())
+        << automation::ToUtf8(source);
     convert->SetLineNumbers(true);
     ASSERT_EQ(run(source), Numbered(accurate, source)) << automation::ToUtf8(source);
+  }
+}
+
+// The vector scan of a name answers as the unit-by-unit one.
+TEST(AccurateLexer, NameEndEqualsItsPlainTwin) {
+  const char16_t units[] = {u'a', u'Z', u'0', u'_', u'$', u' ', u'@', u'`', u'{', u'/', u':', u'\u00E9',
+                            u'\u00A0', u'\u2019', u'\uAC00', u'\u8000', u'[', u'A' - 1, u'z' + 1};
+  std::mt19937 random(23);
+  for (int round = 0; round < 5000; ++round) {
+    Text text(1 + random() % 40, u'x');
+    for (char16_t& c : text)
+      if (random() % 4 == 0) c = units[random() % std::size(units)];
+    const size_t from = random() % text.size();
+    bool ascii = true, asciiPlain = true;
+    ASSERT_EQ(NameEnd(text.data(), from, text.size(), ascii), NameEndPlain(text.data(), from, text.size(), asciiPlain))
+        << automation::ToUtf8(text) << " from " << from;
+    ASSERT_EQ(ascii, asciiPlain) << automation::ToUtf8(text);
   }
 }
 
