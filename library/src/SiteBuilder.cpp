@@ -165,8 +165,7 @@ SiteReport BuildSite(const std::vector<fs::path>& projectPaths, const SiteOption
     SiteFile& file = files[f];
     if (file.page.empty()) return;
     try {
-      file.lines = SourceLines{f, SplitLines(ReadInputFile(FromUtf8(file.source.path.string()), options.encoding,
-                                                           MissingInput::Fail)),
+      file.lines = SourceLines{f, SplitLines(ReadInputFile(FromUtf8(file.source.path.string()), options.encoding)),
                                file.source.kind == SourceKind::DotNet ? VbLineLexer::Dialect::VbNet
                                                                       : VbLineLexer::Dialect::Vb6};
       file.readable = true;
