@@ -69,6 +69,11 @@ void Convert::RunScript(TextView code) {
 void Convert::InitializeCode(TextView fileName) {
   const Text path = ConversionScriptPath(fileName);
   const Text code = files::ReadFile(path);
+  // The opt-in members start off for every conversion script, so a script that does not know
+  // them converts as before, whichever script ran earlier.
+  accurate_ = lineNumbers_ = plainEscaping_ = false;
+  codeString_.clear();
+  codeLineNumber_.clear();
   WithScriptFile(path, [&] { RunScript(code); });
 }
 

@@ -168,6 +168,28 @@ TEST_F(ScriptHostTest, InitializeCodeReadsFromTheScriptsFolder) {
   }
 }
 
+// A conversion script that does not know the opt-in members converts as before, whichever
+// script ran earlier; the others keep what earlier scripts set.
+TEST_F(ScriptHostTest, ConversionScriptsStartWithTheOptInMembersOff) {
+  // The scripts lie in the user's scripts folder, here inside the test's folder.
+  const testing_files::EnvironmentScope dataHome("XDG_DATA_HOME", (root_ / "data").string());
+  const fs::path scripts = root_ / "data" / "codetint" / "Scripts";
+  fs::create_directories(scripts);
+  std::ofstream(scripts / "Accurate.vbs") << "Convert.Accurate = True\r\nConvert.CodeString = \"<s>\"\r\n"
+                                             "Convert.LineNumbers = True\r\nConvert.CodeLineNumber = \"<n>\"\r\n"
+                                             "Convert.PlainEscaping = True\r\nConvert.CodeBlue = \"<b>\"\r\n";
+  std::ofstream(scripts / "Plain.vbs") << "Convert.CodeGreen = \"<i>\"\r\n";
+  WriteKeywords("");
+  Ref<Convert> c = Create();
+  c->InitializeCode(u"Accurate.vbs");
+  EXPECT_TRUE(c->Accurate() && c->LineNumbers() && c->PlainEscaping());
+  c->InitializeCode(u"Plain.vbs");
+  EXPECT_FALSE(c->Accurate() || c->LineNumbers() || c->PlainEscaping());
+  EXPECT_EQ(c->CodeString(), u"");
+  EXPECT_EQ(c->CodeLineNumber(), u"");
+  EXPECT_EQ(c->CodeBlue(), u"<b>");
+}
+
 TEST_F(ScriptHostTest, ClipboardObjectTalksToTheInstalledBackend) {
   WriteKeywords("");
   Ref<Convert> c = Create();
