@@ -52,7 +52,7 @@ int TakeScreenshots(MainWindow& window) {
   window.findChild<QRadioButton*>("optText")->setChecked(true);
   window.findChild<QPlainTextEdit*>("txtData")->setPlainText(kSample);
   auto* scripts = window.findChild<QComboBox*>("cmbConversion");
-  if (const int html = scripts->findText("HTML.vbs"); html >= 0) scripts->setCurrentIndex(html);
+  if (const int html = scripts->findData("HTML.vbs"); html >= 0) scripts->setCurrentIndex(html);
   window.SetMessageHandler([](QMessageBox::Icon, const QString&, const QString& text) {
     qCritical("%s", qPrintable(text));
   });
