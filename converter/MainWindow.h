@@ -78,6 +78,8 @@ class MainWindow : public QWidget {
   // The file name of the chosen conversion script, without the list's marks.
   QString ChosenScript() const;
   void RestoreSettings();
+  // Selects the stored conversion script in the list.
+  void RestoreScript();
   void SaveSettings();
   void InputOptionClicked();
   void OutputOptionClicked();
