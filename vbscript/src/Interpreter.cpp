@@ -55,6 +55,24 @@ bool Holds(const Variant& condition) { return !condition.IsNull() && ops::IsTrue
   throw Error(number, std::move(text));
 }
 
+// Text built at run time that does not compile is one "Syntax error" of the statement running it.
+template <class ParseText>
+std::unique_ptr<Unit> ParseRunTimeText(ParseText parse, TextView text) {
+  try {
+    return parse(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
+  } catch (const Error& e) {
+    if (e.Source() != kCompileErrorSource) throw;
+    constexpr int32_t kSyntaxError = 1002;
+    throw Error(kSyntaxError, automation::StandardDescription(kSyntaxError), kCompileErrorSource);
+  }
+}
+
+// The text Execute and ExecuteGlobal run: a string, nothing else.
+TextView ExecutedText(const Variant& v) {
+  if (!v.IsString()) Raise(errors::TypeMismatch);
+  return v.RawText();
+}
+
 // Arrays larger than this fail with error 7 rather than taking the machine's memory.
 constexpr int64_t kMaxArrayElements = int64_t{1} << 24;
 
@@ -866,9 +884,14 @@ Variant Interpreter::CallIntrinsic(const Name& n) {
     case Intrinsic::Err:
       need(0, 0);
       return Variant(Ref<Object>(err_));
-    case Intrinsic::Eval: need(1, 1); return EvalText(arg(0).ToText());
-    case Intrinsic::Execute: need(1, 1); ExecuteText(arg(0).ToText(), false); return Variant();
-    case Intrinsic::ExecuteGlobal: need(1, 1); ExecuteText(arg(0).ToText(), true); return Variant();
+    case Intrinsic::Eval: {
+      need(1, 1);
+      Variant text = arg(0);
+      if (text.IsNull() || text.IsEmpty()) return text;
+      return EvalText(text.ToText());
+    }
+    case Intrinsic::Execute: need(1, 1); ExecuteText(ExecutedText(arg(0)), false); return Variant();
+    case Intrinsic::ExecuteGlobal: need(1, 1); ExecuteText(ExecutedText(arg(0)), true); return Variant();
     case Intrinsic::GetRef: need(1, 1); return MakeProcedureRef(arg(0).ToText());
     case Intrinsic::CreateObject: {
       need(1, 2);
@@ -890,13 +913,13 @@ DynamicLocals* Interpreter::CallLocals() {
 }
 
 Variant Interpreter::EvalText(TextView text) {
-  auto unit = ParseExpressionUnit(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
+  std::unique_ptr<Unit> unit = ParseRunTimeText(ParseExpressionUnit, text);
   Resolve(*unit, globals_, const_cast<Procedure*>(frame_->procedure), CallLocals());
   return Eval(*unit->expression);
 }
 
 void Interpreter::ExecuteText(TextView text, bool global) {
-  std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
+  std::shared_ptr<Unit> unit = ParseRunTimeText(ParseProgram, text);
   const Procedure* enclosing = global ? nullptr : frame_->procedure;
   DynamicLocals* locals = global ? nullptr : CallLocals();
   Resolve(*unit, globals_, const_cast<Procedure*>(enclosing), locals);

@@ -84,9 +84,13 @@ class Lexer {
   // Skips blanks and " _" continuations; true when anything was skipped.
   bool SkipBlanks() {
     size_t begin = pos_;
+    continued_ = false;
     for (;;) {
       while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
-      if (pos_ < text_.size() && text_[pos_] == u'_' && IsContinuation()) continue;
+      if (pos_ < text_.size() && text_[pos_] == u'_' && IsContinuation()) {
+        continued_ = true;
+        continue;
+      }
       return pos_ != begin;
     }
   }
@@ -144,15 +148,22 @@ class Lexer {
     }
     if (c == u'\'') return SkipComment();
     if (IsLetter(c)) return ReadWord(t);
-    if (IsDigit(c) || (c == u'.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]) && !AfterOperand()))
+    // No member name starts with a digit, so "S.5" is S given .5.
+    if (IsDigit(c) || (c == u'.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]) && LastKind() != Tok::Literal))
       return ReadNumber(t);
+    // A line continued before ".member" goes on with the member chain.
+    if (c == u'.' && continued_) t.spaceBefore = false;
     switch (c) {
       case u'"': return ReadString(t);
       case u'[': return ReadBracketed(t);
       case u'#': return ReadDate(t);
       case u'&':
-        if (pos_ + 1 < text_.size() && (text_[pos_ + 1] == u'h' || text_[pos_ + 1] == u'H')) return ReadRadix(t, 16, 2);
-        if (pos_ + 1 < text_.size() && (text_[pos_ + 1] == u'o' || text_[pos_ + 1] == u'O')) return ReadRadix(t, 8, 2);
+        // "&hold" without hex digits after &h is "&" and the word "hold".
+        if (pos_ + 2 < text_.size() && (text_[pos_ + 1] == u'h' || text_[pos_ + 1] == u'H') && HexValue(text_[pos_ + 2]) >= 0)
+          return ReadRadix(t, 16, 2);
+        if (pos_ + 2 < text_.size() && (text_[pos_ + 1] == u'o' || text_[pos_ + 1] == u'O') && HexValue(text_[pos_ + 2]) >= 0 &&
+            HexValue(text_[pos_ + 2]) < 8)
+          return ReadRadix(t, 8, 2);
         if (pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1])) return ReadRadix(t, 8, 1);
         return Single(t, Tok::Ampersand);
       case u':': return Single(t, Tok::Colon);
@@ -166,13 +177,18 @@ class Lexer {
       case u'/': return Single(t, Tok::Slash);
       case u'\\': return Single(t, Tok::Backslash);
       case u'^': return Single(t, Tok::Caret);
-      case u'=': return Single(t, Tok::Eq);
+      // "=>", "=<" and "><" are the other spellings of ">=", "<=" and "<>".
+      case u'=':
+        if (Next(u'>')) return Double(t, Tok::Ge);
+        if (Next(u'<')) return Double(t, Tok::Le);
+        return Single(t, Tok::Eq);
       case u'<':
         if (Next(u'>')) return Double(t, Tok::Ne);
         if (Next(u'=')) return Double(t, Tok::Le);
         return Single(t, Tok::Lt);
       case u'>':
         if (Next(u'=')) return Double(t, Tok::Ge);
+        if (Next(u'<')) return Double(t, Tok::Ne);
         return Single(t, Tok::Gt);
       default: Fail(1032, t);
     }
@@ -181,11 +197,6 @@ class Lexer {
   bool Next(char16_t c) const { return pos_ + 1 < text_.size() && text_[pos_ + 1] == c; }
   void Single(Token t, Tok kind) { t.kind = kind; ++pos_; Push(t); }
   void Double(Token t, Tok kind) { t.kind = kind; pos_ += 2; Push(t); }
-
-  bool AfterOperand() const {
-    Tok k = LastKind();
-    return k == Tok::Identifier || k == Tok::RParen || k == Tok::Literal;
-  }
 
   void SkipComment() {
     while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
@@ -294,6 +305,7 @@ class Lexer {
   size_t pos_ = 0;
   size_t lineStart_ = 0;
   int32_t line_ = 1;
+  bool continued_ = false;  // the blanks before the token held a line continuation
   TokenList list_;
 };
 
