@@ -30,6 +30,7 @@ namespace {
 constexpr uint32_t kGet = automation::kInvokeMethod | automation::kInvokePropertyGet;
 constexpr uint32_t kPut = automation::kInvokePropertyPut;
 constexpr uint32_t kPutRef = automation::kInvokePropertyPutRef;
+constexpr int32_t kUnqualifiedReference = 505;
 
 // Script recursion stops with error 28 at this depth or when the engine's calls have used this much
 // stack (frames are several times larger under AddressSanitizer).
@@ -47,13 +48,8 @@ size_t StackUsed() {
 // A condition's truth; as in VBScript a Null condition is simply not true.
 bool Holds(const Variant& condition) { return !condition.IsNull() && ops::IsTrue(condition); }
 
-[[noreturn]] void RaiseNamed(int32_t number, TextView name) {
-  Text text = automation::StandardDescription(number);
-  text += u": '";
-  text += name;
-  text += u"'";
-  throw Error(number, std::move(text));
-}
+// The description stays the standard text; the host's report shows the line that names the culprit.
+[[noreturn]] void RaiseNamed(int32_t number, TextView) { Raise(number); }
 
 // Text built at run time that does not compile is one "Syntax error" of the statement running it.
 template <class ParseText>
@@ -385,10 +381,20 @@ void Interpreter::ExecErase(const EraseStmt& s) {
   }
 }
 
+// An error in a block's header that On Error Resume Next takes goes on inside the block.
+bool Interpreter::HeaderFailed(Error& error, const Stmt& s) { return Recover(error, s); }
+
 Interpreter::Flow Interpreter::ExecIf(const IfStmt& s) {
   for (const auto& branch : s.branches) {
     Variant scratch;
-    if (Holds(Peek(*branch.condition, scratch))) return ExecBlock(branch.body);
+    bool holds;
+    try {
+      holds = Holds(Peek(*branch.condition, scratch));
+    } catch (Error& e) {
+      if (!HeaderFailed(e, s)) throw;
+      holds = true;
+    }
+    if (holds) return ExecBlock(branch.body);
   }
   return ExecBlock(s.elseBody);
 }
@@ -415,12 +421,24 @@ Interpreter::Flow Interpreter::LoopBody(const Block& body, Flow exitThis, bool& 
 }
 
 Interpreter::Flow Interpreter::ExecFor(const ForStmt& s) {
-  Variant start = EvalValue(*s.start);
-  Variant end = EvalValue(*s.end);
-  Variant step = s.step ? EvalValue(*s.step) : Variant(static_cast<int16_t>(1));
-  const bool down = step.ToDouble() < 0;
-  if (!start.IsNumeric()) start = Variant(start.ToDouble());
-  LoopVariable(*s.counter) = start;
+  Variant start, end, step;
+  bool down = false;
+  try {
+    start = EvalValue(*s.start);
+    end = EvalValue(*s.end);
+    step = s.step ? EvalValue(*s.step) : Variant(static_cast<int16_t>(1));
+    down = step.ToDouble() < 0;
+    if (!start.IsNumeric()) start = Variant(start.ToDouble());
+    if (!end.IsNumeric()) end = Variant(end.ToDouble());
+    LoopVariable(*s.counter) = start;
+  } catch (Error& e) {
+    if (!HeaderFailed(e, s)) throw;
+    // The body runs once; its Next then finds no loop to go on with.
+    bool stop = false;
+    Flow flow = LoopBody(s.body, Flow::ExitFor, stop);
+    if (stop) return flow;
+    Raise(errors::ForLoopNotInitialized);
+  }
   for (;;) {
     int order = ops::CompareValues(LoopVariable(*s.counter), end);
     if (down ? order < 0 : order > 0) return Flow::Normal;
@@ -435,13 +453,28 @@ Interpreter::Flow Interpreter::ExecFor(const ForStmt& s) {
 Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s) {
   ArgPack holder;
   Variant copy;
-  Variant* collection = Reference(*s.collection, holder);
-  if (!collection || !collection->IsArray()) {
-    copy = Eval(*s.collection);
-    collection = &copy;
+  std::shared_ptr<SafeArray> array;
+  Ref<automation::Enumerator> items;
+  try {
+    Variant* collection = Reference(*s.collection, holder);
+    if (!collection || !collection->IsArray()) {
+      copy = Eval(*s.collection);
+      collection = &copy;
+    }
+    if (collection->IsArray()) {
+      array = collection->ArrayRef();
+    } else {
+      if (!collection->IsObject()) Raise(errors::NotACollection);
+      if (collection->IsNothing()) Raise(errors::ObjectVariableNotSet);
+      items = collection->ObjectRef()->NewEnum();
+      if (!items) Raise(errors::NotACollection);
+    }
+  } catch (Error& e) {
+    if (!HeaderFailed(e, s)) throw;
+    bool stop = false;
+    return LoopBody(s.body, Flow::ExitFor, stop);
   }
-  if (collection->IsArray()) {
-    std::shared_ptr<SafeArray> array = collection->ArrayRef();
+  if (array) {
     ++array->locks;
     struct Unlock {
       SafeArray& a;
@@ -455,11 +488,6 @@ Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s) {
     }
     return Flow::Normal;
   }
-  if (!collection->IsObject()) Raise(errors::NotACollection);
-  if (collection->IsNothing()) Raise(errors::ObjectVariableNotSet);
-  Ref<Object> object = collection->ObjectRef();
-  Ref<automation::Enumerator> items = object->NewEnum();
-  if (!items) Raise(errors::NotACollection);
   Variant item;
   while (items->Next(item)) {
     LoopVariable(*s.element) = std::move(item);
@@ -487,7 +515,14 @@ Interpreter::Flow Interpreter::ExecDo(const DoStmt& s) {
 }
 
 Interpreter::Flow Interpreter::ExecWith(const WithStmt& s) {
-  frame_->withObjects.push_back(Eval(*s.object));
+  Variant object;
+  try {
+    object = Eval(*s.object);
+    if (!object.IsObject()) Raise(errors::ObjectRequired);
+  } catch (Error& e) {
+    if (!HeaderFailed(e, s)) throw;
+  }
+  frame_->withObjects.push_back(std::move(object));
   struct Pop {
     std::vector<Variant>& stack;
     ~Pop() { stack.pop_back(); }
@@ -554,6 +589,18 @@ Variant Interpreter::Eval(const Expr& e) {
   return Variant();
 }
 
+// Literals (signed or not) and named constants compare by the literal rules.
+static bool IsLiteralOperand(const Expr& e) {
+  if (e.kind == ExprKind::Literal) return true;
+  if (e.kind == ExprKind::Unary && static_cast<const Unary&>(e).op != UnaryOp::Not)
+    return static_cast<const Unary&>(e).operand->kind == ExprKind::Literal;
+  if (e.kind == ExprKind::Name) {
+    const auto& n = static_cast<const Name&>(e);
+    return n.binding.kind == BindingKind::Constant && !n.hasParens;
+  }
+  return false;
+}
+
 Variant Interpreter::EvalBinary(const Binary& b) {
   if (b.op == BinaryOp::Is) {
     Variant left = Eval(*b.left);
@@ -575,12 +622,12 @@ Variant Interpreter::EvalBinary(const Binary& b) {
     case BinaryOp::Add: return ops::Add(left, right);
     case BinaryOp::Subtract: return ops::Subtract(left, right);
     case BinaryOp::Concat: return ops::Concat(left, right);
-    case BinaryOp::Equal: return ops::Compare(left, right, Comparison::Equal);
-    case BinaryOp::NotEqual: return ops::Compare(left, right, Comparison::NotEqual);
-    case BinaryOp::Less: return ops::Compare(left, right, Comparison::Less);
-    case BinaryOp::Greater: return ops::Compare(left, right, Comparison::Greater);
-    case BinaryOp::LessEqual: return ops::Compare(left, right, Comparison::LessEqual);
-    case BinaryOp::GreaterEqual: return ops::Compare(left, right, Comparison::GreaterEqual);
+    case BinaryOp::Equal: return ops::Compare(left, right, Comparison::Equal, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
+    case BinaryOp::NotEqual: return ops::Compare(left, right, Comparison::NotEqual, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
+    case BinaryOp::Less: return ops::Compare(left, right, Comparison::Less, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
+    case BinaryOp::Greater: return ops::Compare(left, right, Comparison::Greater, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
+    case BinaryOp::LessEqual: return ops::Compare(left, right, Comparison::LessEqual, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
+    case BinaryOp::GreaterEqual: return ops::Compare(left, right, Comparison::GreaterEqual, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
     case BinaryOp::And: return ops::And(left, right);
     case BinaryOp::Or: return ops::Or(left, right);
     case BinaryOp::Xor: return ops::Xor(left, right);
@@ -681,13 +728,12 @@ Variant Interpreter::EvalApply(const Apply& a) {
 }
 
 automation::Object& Interpreter::RequireObject(const Variant& value, TextView name) {
-  if (!value.IsObject()) RaiseNamed(errors::ObjectRequired, name);
-  if (value.IsNothing()) Raise(errors::ObjectVariableNotSet);
+  if (!value.IsObject() || value.IsNothing()) RaiseNamed(errors::ObjectRequired, name);
   return *value.RawObject();
 }
 
 const Variant& Interpreter::WithObject() {
-  if (frame_->withObjects.empty()) Raise(errors::ObjectRequired);
+  if (frame_->withObjects.empty()) Raise(kUnqualifiedReference);
   return frame_->withObjects.back();
 }
 
