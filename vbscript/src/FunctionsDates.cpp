@@ -189,6 +189,11 @@ Variant TimeSerial(Context&, Arguments args) {
 }
 
 Variant DateValue(Context&, Arguments args) {
+  // A date or its text only: Null is 94, a number 13.
+  Variant holder;
+  const Variant& v = ValueOf(args, 0, holder);
+  if (v.IsNull()) Raise(errors::InvalidUseOfNull);
+  if (v.IsNumeric() && v.Type() != automation::VarType::Date) Raise(errors::TypeMismatch);
   std::optional<Moment> m = DateArgument(args, 0);
   if (!m) return Variant::Null();
   return DateOf({m->day, 0});

@@ -93,6 +93,8 @@ Variant FormatNumber(Context&, Arguments args) {
 }
 
 Variant FormatPercent(Context&, Arguments args) {
+  Variant holder;
+  if (ValueOf(args, 0, holder).IsNull()) Raise(errors::TypeMismatch);
   const NumberStyle style = StyleOf(args);
   return Variant(Formatted(NumberOf(args) * 100, style, u"", u"%"));
 }
@@ -115,7 +117,7 @@ Variant Escape(Context&, Arguments args) {
   Variant h;
   Text storage;
   const Variant& v = ValueOf(args, 0, h);
-  if (v.IsNull()) return v;
+  if (v.IsNull()) Raise(errors::InvalidUseOfNull);
   const TextView text = TextOf(v, storage);
   Text out;
   out.reserve(text.size());
