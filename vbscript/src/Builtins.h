@@ -16,8 +16,7 @@ using automation::Variant;
 
 // State that built-ins share per script engine.
 struct Context {
-  std::mt19937 random{0x5eed};  // Rnd/Randomize (VBScript's own generator need not be reproduced)
-  float lastRandom = 0;
+  uint32_t randomSeed = 0x50000;  // Rnd/Randomize: the language's 24-bit generator and its first seed
   int32_t locale = 1033;        // SetLocale/GetLocale: English only
 };
 

@@ -10,6 +10,7 @@
 #include "ScriptObject.h"
 #include "Resolver.h"
 #include "UserInterfaceHook.h"
+#include "automation/TextCase.h"
 #include "vbscript/ScriptControl.h"
 
 namespace vbscript {
@@ -329,12 +330,36 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s) {
   return Flow::Normal;
 }
 
+// Conversions are no procedures to Call.
+static bool IsConversion(const builtins::FunctionDef& f) {
+  static const builtins::FunctionDef* const kConversions[] = {
+      builtins::FindFunction(u"CBool"), builtins::FindFunction(u"CByte"), builtins::FindFunction(u"CCur"),
+      builtins::FindFunction(u"CDate"), builtins::FindFunction(u"CDbl"),  builtins::FindFunction(u"CInt"),
+      builtins::FindFunction(u"CLng"),  builtins::FindFunction(u"CSng"),  builtins::FindFunction(u"CStr"),
+  };
+  for (const auto* c : kConversions)
+    if (c == &f) return true;
+  return false;
+}
+
 void Interpreter::ExecCall(const CallStmt& s) {
   const Expr& target = *s.target;
-  // A bare variable as a statement does nothing.
   if (target.kind == ExprKind::Name) {
     const auto& n = static_cast<const Name&>(target);
-    if (!n.hasParens && n.args.empty() && VariableOf(n)) return;
+    // A variable as a statement runs its object's default member; any other value is 13.
+    if (!n.hasParens && n.args.empty()) {
+      if (Variant* var = VariableOf(n)) {
+        if (!var->IsObject()) RaiseNamed(errors::TypeMismatch, n.name);
+        static const ExprList kNoArgs;
+        Variant object = *var;
+        InvokeDefault(object, kNoArgs, kGet);
+        return;
+      }
+    }
+    if (n.binding.kind == BindingKind::Builtin) {
+      if (s.viaCall && IsConversion(*n.binding.builtin)) Raise(errors::UnsupportedVariableType);
+      builtinStatement_ = true;
+    }
   }
   Eval(target);
 }
@@ -719,6 +744,15 @@ static TextView ObjectName(const Member& m) {
 Variant Interpreter::EvalMember(const Member& m) {
   Variant base = m.object ? Eval(*m.object) : WithObject();
   Object& object = RequireObject(base, ObjectName(m));
+  // o.v() of a scalar field: empty parentheses are no call of a value.
+  if (m.hasParens && m.args.empty())
+    if (auto* instance = dynamic_cast<ScriptObject*>(&object)) {
+      for (const ClassMember& member : instance->Class().members)
+        if (member.field >= 0 && member.isPublic && automation::EqualsNoCase(member.name, m.name)) {
+          const Variant& field = instance->Fields()[static_cast<size_t>(member.field)];
+          if (!field.IsArray() && !field.IsObject()) Raise(errors::InvalidProcedureCall);
+        }
+    }
   return InvokeByName(object, m.name, m.args, kGet);
 }
 
@@ -768,6 +802,9 @@ void Interpreter::Prepare(ArgPack& pack, const ExprList& args, const Procedure* 
 }
 
 Variant Interpreter::CallBuiltin(const builtins::FunctionDef& f, const Name& n) {
+  // Randomize is a statement: it has no value to give.
+  static const builtins::FunctionDef* const kRandomize = builtins::FindFunction(u"Randomize");
+  if (!std::exchange(builtinStatement_, false) && &f == kRandomize) Raise(errors::TypeMismatch);
   auto count = static_cast<int>(n.args.size());
   if (count < f.minArgs || (f.maxArgs != automation::kParamArray && count > f.maxArgs))
     RaiseNamed(errors::WrongNumberOfArguments, n.name);
@@ -1034,7 +1071,8 @@ Variant Interpreter::InvokeMember(ScriptObject& self, const ClassMember& member,
     if (field.IsArray()) return FieldElement(field, args);
     if (field.IsObject()) return field.ObjectRef() ? field.RawObject()->Invoke(automation::kDispIdValue, kind, args)
                                                    : (Raise(errors::ObjectVariableNotSet), Variant());
-    Raise(errors::TypeMismatch);
+    // A scalar field has no elements to index.
+    Raise(errors::ObjectDoesNotSupportMember);
   }
   const Procedure* p = nullptr;
   if (put) p = (kind & kPutRef) ? member.set : member.let;

@@ -145,6 +145,7 @@ class Interpreter {
   int callDepth_ = 0;
   bool aborting_ = false;
   bool tearingDown_ = false;  // no Class_Terminate while globals are being dropped
+  bool builtinStatement_ = false;  // the built-in about to be called is a statement's own
   std::shared_ptr<Interpreter*> self_;  // GetRef objects reach the engine through this while it lives
 };
 

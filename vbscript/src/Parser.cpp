@@ -322,6 +322,7 @@ class Parser {
     if (At(Tok::LParen)) {
       // Call (New C).M(): a parenthesised object with a member chain.
       auto s = Node<CallStmt>(start);
+      s->viaCall = true;
       s->target = ParsePrimary();
       if (s->target->kind != ExprKind::Member && s->target->kind != ExprKind::Apply) Fail(1010);
       return s;
@@ -329,6 +330,7 @@ class Parser {
     if (!AtName() && !At(Tok::Dot)) Fail(1010);
     Chain chain = ParseChain();
     auto s = Node<CallStmt>(start);
+    s->viaCall = true;
     s->target = std::move(chain.expr);
     return s;
   }
