@@ -25,7 +25,11 @@ constexpr auto CLng = Converted<[](const Variant& v) { return Variant(v.ToLong()
 constexpr auto CDbl = Converted<[](const Variant& v) { return Variant(v.ToDouble()); }>;
 constexpr auto CSng = Converted<[](const Variant& v) { return Variant(v.ToSingle()); }>;
 constexpr auto CBool = Converted<[](const Variant& v) { return Variant(v.ToBool()); }>;
-constexpr auto CByte = Converted<[](const Variant& v) { return Variant(v.ToByte()); }>;
+// True is all bits set: 255 as a Byte.
+constexpr auto CByte = Converted<[](const Variant& v) {
+  if (v.Type() == VarType::Boolean) return Variant(static_cast<uint8_t>(v.RawBool() ? 255 : 0));
+  return Variant(v.ToByte());
+}>;
 constexpr auto CDate = Converted<[](const Variant& v) { return Variant::Date(v.ToDate()); }>;
 constexpr auto CCur = Converted<[](const Variant& v) { return Variant::Currency(v.ToCurrency()); }>;
 
@@ -106,7 +110,7 @@ Variant Round(Context&, Arguments args) {
   switch (v.Type()) {
     case VarType::Null: return v;
     case VarType::Empty: return Variant(int16_t{0});
-    case VarType::Boolean: return Variant(static_cast<int16_t>(v.RawInteger()));
+    case VarType::Boolean:
     case VarType::Byte:
     case VarType::Integer:
     case VarType::Long: return v;

@@ -377,6 +377,9 @@ void Interpreter::ExecAssign(const AssignStmt& s) {
 
 void Interpreter::ExecReDim(const ReDimStmt& s) {
   for (const auto& item : s.items) {
+    // A fixed array is refused before its new bounds are looked at.
+    if (Variant& var = LoopVariable(*item.target); var.IsArray() && var.RawArray()->Fixed())
+      Raise(errors::ArrayFixedOrLocked);
     std::vector<int32_t> upper;
     for (const auto& b : item.upperBounds) upper.push_back(EvalValue(*b).ToLong());
     Variant& var = LoopVariable(*item.target);
@@ -500,6 +503,7 @@ Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s) {
     return LoopBody(s.body, Flow::ExitFor, stop);
   }
   if (array) {
+    if (array->Dimensions() == 0) return Flow::Normal;  // Dim d(): nothing to go through yet
     ++array->locks;
     struct Unlock {
       SafeArray& a;
@@ -697,6 +701,7 @@ Variant Interpreter::EvalName(const Name& n) {
       return InvokeMember(*frame_->me, frame_->me->Class().members[static_cast<size_t>(b.index)], kGet, pack.Args());
     }
     case BindingKind::Dynamic: {
+      if (Variant* local = ExecutedLocal(n)) return Access(*local, n.args, n.hasParens, n.name);
       if (int32_t g = DynamicGlobal(n); g >= 0) {
         GlobalEntry& entry = globals_.At(g);
         if (entry.kind == GlobalKind::Procedure) return CallScript(*entry.procedure, n.args);
@@ -874,6 +879,7 @@ Variant* Interpreter::VariableOf(const Name& n) {
       return entry.kind == GlobalKind::Variable ? &entry.value : nullptr;
     }
     case BindingKind::Dynamic: {
+      if (Variant* local = ExecutedLocal(n)) return local;
       if (int32_t g = DynamicGlobal(n); g >= 0) {
         GlobalEntry& entry = globals_.At(g);
         return entry.kind == GlobalKind::Variable ? &entry.value : nullptr;
@@ -884,6 +890,29 @@ Variant* Interpreter::VariableOf(const Name& n) {
     case BindingKind::DynamicLocal: return &frame_->dynamicLocals->At(b.index);
     default: return nullptr;
   }
+}
+
+// A name the procedure's own text left undeclared, since declared by text it executed.
+Variant* Interpreter::ExecutedLocal(const Name& n) {
+  if (!frame_->dynamicLocals || !frame_->procedure) return nullptr;
+  int32_t index = frame_->dynamicLocals->Find(n.name);
+  return index >= 0 ? &frame_->dynamicLocals->At(index) : nullptr;
+}
+
+// The array element an indexed name or a chain of indexes names: x(0)(1).
+Variant* Interpreter::ElementReference(const Expr& e) {
+  if (e.kind == ExprKind::Name) {
+    const auto& n = static_cast<const Name&>(e);
+    Variant* var = VariableOf(n);
+    if (!var || !n.hasParens) return var;
+    return var->IsArray() ? &ArrayElement(*var, n.args) : nullptr;
+  }
+  if (e.kind == ExprKind::Apply) {
+    const auto& a = static_cast<const Apply&>(e);
+    Variant* inner = ElementReference(*a.target);
+    return inner && inner->IsArray() ? &ArrayElement(*inner, a.args) : nullptr;
+  }
+  return nullptr;
 }
 
 Variant* Interpreter::Reference(const Expr& e, ArgPack& pack) {
@@ -918,6 +947,10 @@ void Interpreter::AssignTo(const Expr& target, Variant value, bool isSet) {
     }
     case ExprKind::Apply: {
       const auto& a = static_cast<const Apply&>(target);
+      if (Variant* inner = ElementReference(*a.target); inner && inner->IsArray()) {
+        ArrayElement(*inner, a.args) = std::move(value);
+        return;
+      }
       Variant base = Eval(*a.target);
       if (!base.IsObject()) Raise(errors::TypeMismatch);
       InvokeDefault(base, a.args, kind, &value);
@@ -975,7 +1008,12 @@ Variant Interpreter::CallIntrinsic(const Name& n) {
     }
     case Intrinsic::Execute: need(1, 1); ExecuteText(ExecutedText(arg(0)), false); return Variant();
     case Intrinsic::ExecuteGlobal: need(1, 1); ExecuteText(ExecutedText(arg(0)), true); return Variant();
-    case Intrinsic::GetRef: need(1, 1); return MakeProcedureRef(arg(0).ToText());
+    case Intrinsic::GetRef: {
+      need(1, 1);
+      Variant name = arg(0);
+      if (!name.IsString()) Raise(errors::TypeMismatch);
+      return MakeProcedureRef(name.RawText());
+    }
     case Intrinsic::CreateObject: {
       need(1, 2);
       Text progId = arg(0).ToText();

@@ -110,6 +110,8 @@ class Interpreter {
   // The variable or array element an argument names; null for any other expression.
   Variant* Reference(const ast::Expr& e, ArgPack& pack);
   Variant& ArrayElement(Variant& array, const ast::ExprList& indexes);
+  Variant* ElementReference(const ast::Expr& e);
+  Variant* ExecutedLocal(const ast::Name& n);
   Variant& LoopVariable(const ast::Name& n);
   int32_t DynamicGlobal(const ast::Name& n);
   void Prepare(ArgPack& pack, const ast::ExprList& args, const ast::Procedure* byValueOf = nullptr);

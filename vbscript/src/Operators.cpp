@@ -241,6 +241,12 @@ int CompareNumbers(const Variant& a, const Variant& b) {
   if (a.Type() == VarType::Currency && b.Type() == VarType::Currency)
     return a.RawCurrency() < b.RawCurrency() ? -1 : (a.RawCurrency() > b.RawCurrency() ? 1 : 0);
   double x = ToNumber(a).real, y = ToNumber(b).real;
+  // A Single meets a Double at the Single's precision: CSng(0.1) = 0.1.
+  if ((a.Type() == VarType::Single && b.Type() == VarType::Double) ||
+      (a.Type() == VarType::Double && b.Type() == VarType::Single)) {
+    x = static_cast<float>(x);
+    y = static_cast<float>(y);
+  }
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 

@@ -267,6 +267,14 @@ class Resolver {
         b.constant = *it->second;
         return b;
       }
+      // What executed text declared wins over the slot the procedure gave the name it left undeclared.
+      if (scope_->dynamicLocals) {
+        if (int32_t index = scope_->dynamicLocals->Find(name); index >= 0) {
+          b.kind = BindingKind::DynamicLocal;
+          b.index = index;
+          return b;
+        }
+      }
       if (auto it = scope_->slots.find(key); it != scope_->slots.end()) {
         b.kind = BindingKind::Local;
         b.index = it->second;
@@ -277,13 +285,6 @@ class Resolver {
         b.kind = BindingKind::ReturnValue;
         b.index = p.resultSlot;
         return b;
-      }
-      if (scope_->dynamicLocals) {
-        if (int32_t index = scope_->dynamicLocals->Find(name); index >= 0) {
-          b.kind = BindingKind::DynamicLocal;
-          b.index = index;
-          return b;
-        }
       }
     }
     if (const ClassDecl* cls = scope_->cls) {
