@@ -369,6 +369,17 @@ void Interpreter::ExecAssign(const AssignStmt& s) {
   if (s.isSet) {
     value = Eval(*s.value);
     if (!value.IsObject()) Raise(errors::ObjectRequired);
+  } else if (s.target->kind == ExprKind::Member) {
+    // A Property Let may be given an object that has no default value: it receives the object.
+    value = Eval(*s.value);
+    if (value.IsNothing()) Raise(errors::ObjectVariableNotSet);
+    if (value.IsObject()) {
+      try {
+        value = value.Dereferenced();
+      } catch (const Error& e) {
+        if (e.Number() != errors::ObjectDoesNotSupportMember) throw;
+      }
+    }
   } else {
     value = EvalValue(*s.value);
   }
@@ -600,6 +611,7 @@ Variant Interpreter::Eval(const Expr& e) {
     case ExprKind::Paren: return Eval(*static_cast<const Paren&>(e).inner);
     case ExprKind::Unary: {
       const auto& u = static_cast<const Unary&>(e);
+      if (u.op == UnaryOp::Plus) return Eval(*u.operand);  // +o is o itself, object or not
       Variant scratch;
       const Variant& operand = Peek(*u.operand, scratch);
       switch (u.op) {
