@@ -148,7 +148,7 @@ int ExpandYear(int year, int digits) {
 
 }  // namespace
 
-bool ParseDate(TextView text, double& oleDate) {
+bool ParseDate(TextView text, double& oleDate, DateOrder order) {
   DateScanner sc{text};
   int numbers[3];
   int numberDigits[3];
@@ -225,8 +225,10 @@ bool ParseDate(TextView text, double& oleDate) {
     }
     haveDate = true;
   } else if (count == 3) {
-    if (dateOrder == 1) {
-      year = numbers[0], month = numbers[1], day = numbers[2];
+    if (dateOrder == 1 || order == DateOrder::YearMonthDay) {
+      year = dateOrder == 1 ? numbers[0] : ExpandYear(numbers[0], numberDigits[0]), month = numbers[1], day = numbers[2];
+    } else if (order == DateOrder::DayMonthYear) {
+      day = numbers[0], month = numbers[1], year = ExpandYear(numbers[2], numberDigits[2]);
     } else {
       month = numbers[0], day = numbers[1], year = ExpandYear(numbers[2], numberDigits[2]);
     }

@@ -6,6 +6,7 @@
 #include <random>
 #include <span>
 
+#include "Locale.h"
 #include "automation/Object.h"
 #include "automation/Variant.h"
 
@@ -17,7 +18,7 @@ using automation::Variant;
 // State that built-ins share per script engine.
 struct Context {
   uint32_t randomSeed = 0x50000;  // Rnd/Randomize: the language's 24-bit generator and its first seed
-  int32_t locale = 1033;        // SetLocale/GetLocale: English only
+  LocaleInfo locale;            // SetLocale/GetLocale
 };
 
 // A built-in function. By-reference semantics do not apply: built-ins never write their arguments.

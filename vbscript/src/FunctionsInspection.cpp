@@ -9,6 +9,8 @@
 namespace vbscript::builtins {
 namespace {
 
+constexpr int32_t kLocaleNotSupported = 447;
+
 using automation::Raise;
 using automation::VarType;
 namespace errors = automation::errors;
@@ -119,20 +121,19 @@ Variant ScriptEngineMajorVersion(Context&, Arguments) { return Variant(int32_t{5
 Variant ScriptEngineMinorVersion(Context&, Arguments) { return Variant(int32_t{8}); }
 Variant ScriptEngineBuildVersion(Context&, Arguments) { return Variant(int32_t{16384}); }
 
-Variant GetLocale(Context& context, Arguments) { return Variant(context.locale); }
+Variant GetLocale(Context& context, Arguments) { return Variant(context.locale.id); }
 
-// Texts stay English whatever locale a script asks for; the id is only remembered.
+// SetLocale(id or name) returns the id it replaces; left out, "" or 0 is the default, English.
 Variant SetLocale(Context& context, Arguments args) {
-  const int32_t previous = context.locale;
+  const int32_t previous = context.locale.id;
+  LocaleInfo next;
   if (Given(args, 0)) {
     Variant h;
     const Variant& v = ValueOf(args, 0, h);
-    if (v.IsString()) {
-      if (!v.RawText().empty()) Raise(errors::InvalidProcedureCall);
-    } else {
-      context.locale = v.ToLong();
-    }
+    const bool known = v.IsString() ? LocaleByName(v.RawText(), next) : LocaleById(v.ToLong(), next);
+    if (!known) Raise(kLocaleNotSupported);
   }
+  context.locale = next;
   return Variant(previous);
 }
 
