@@ -642,6 +642,17 @@ static bool IsLiteralOperand(const Expr& e) {
   return false;
 }
 
+// & under a locale other than English: numbers and dates join in the locale's text form.
+Variant Interpreter::ConcatLocal(const Variant& left, const Variant& right) {
+  auto local = [&](const Variant& v) {
+    using automation::VarType;
+    const VarType t = v.Type();
+    bool localForm = t == VarType::Single || t == VarType::Double || t == VarType::Currency || t == VarType::Date;
+    return localForm ? Variant(LocalText(builtinContext_.locale, v)) : v;
+  };
+  return ops::Concat(local(left), local(right));
+}
+
 Variant Interpreter::EvalBinary(const Binary& b) {
   if (b.op == BinaryOp::Is) {
     Variant left = Eval(*b.left);
@@ -662,7 +673,9 @@ Variant Interpreter::EvalBinary(const Binary& b) {
     case BinaryOp::Modulo: return ops::Modulo(left, right);
     case BinaryOp::Add: return ops::Add(left, right);
     case BinaryOp::Subtract: return ops::Subtract(left, right);
-    case BinaryOp::Concat: return ops::Concat(left, right);
+    case BinaryOp::Concat:
+      if (builtinContext_.locale.id != 1033) return ConcatLocal(left, right);
+      return ops::Concat(left, right);
     case BinaryOp::Equal: return ops::Compare(left, right, Comparison::Equal, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
     case BinaryOp::NotEqual: return ops::Compare(left, right, Comparison::NotEqual, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
     case BinaryOp::Less: return ops::Compare(left, right, Comparison::Less, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));

@@ -91,6 +91,7 @@ class Interpreter {
   Variant EvalMember(const ast::Member& m);
   Variant EvalApply(const ast::Apply& a);
   Variant EvalBinary(const ast::Binary& b);
+  Variant ConcatLocal(const Variant& left, const Variant& right);
   Variant Access(Variant& value, const ast::ExprList& args, bool hasParens, TextView name);
   Variant CallBuiltin(const builtins::FunctionDef& f, const ast::Name& n);
   Variant CallIntrinsic(const ast::Name& n);
