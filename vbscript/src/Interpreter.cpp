@@ -420,9 +420,6 @@ void Interpreter::ExecErase(const EraseStmt& s) {
   }
 }
 
-// An error in a block's header that On Error Resume Next takes goes on inside the block.
-bool Interpreter::HeaderFailed(Error& error, const Stmt& s) { return Recover(error, s); }
-
 Interpreter::Flow Interpreter::ExecIf(const IfStmt& s) {
   for (const auto& branch : s.branches) {
     Variant scratch;
@@ -430,7 +427,8 @@ Interpreter::Flow Interpreter::ExecIf(const IfStmt& s) {
     try {
       holds = Holds(Peek(*branch.condition, scratch));
     } catch (Error& e) {
-      if (!HeaderFailed(e, s)) throw;
+      // Under On Error Resume Next an error in a block's header goes on inside the block.
+      if (!Recover(e, s)) throw;
       holds = true;
     }
     if (holds) return ExecBlock(branch.body);
@@ -471,7 +469,7 @@ Interpreter::Flow Interpreter::ExecFor(const ForStmt& s) {
     if (!end.IsNumeric()) end = Variant(end.ToDouble());
     LoopVariable(*s.counter) = start;
   } catch (Error& e) {
-    if (!HeaderFailed(e, s)) throw;
+    if (!Recover(e, s)) throw;
     // The body runs once; its Next then finds no loop to go on with.
     bool stop = false;
     Flow flow = LoopBody(s.body, Flow::ExitFor, stop);
@@ -509,7 +507,7 @@ Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s) {
       if (!items) Raise(errors::NotACollection);
     }
   } catch (Error& e) {
-    if (!HeaderFailed(e, s)) throw;
+    if (!Recover(e, s)) throw;
     bool stop = false;
     return LoopBody(s.body, Flow::ExitFor, stop);
   }
@@ -560,7 +558,7 @@ Interpreter::Flow Interpreter::ExecWith(const WithStmt& s) {
     object = Eval(*s.object);
     if (!object.IsObject()) Raise(errors::ObjectRequired);
   } catch (Error& e) {
-    if (!HeaderFailed(e, s)) throw;
+    if (!Recover(e, s)) throw;
   }
   frame_->withObjects.push_back(std::move(object));
   struct Pop {
@@ -642,6 +640,10 @@ static bool IsLiteralOperand(const Expr& e) {
   return false;
 }
 
+static Variant Compared(const Binary& b, const Variant& left, const Variant& right, ops::Comparison op) {
+  return ops::Compare(left, right, op, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
+}
+
 // & under a locale other than English: numbers and dates join in the locale's text form.
 Variant Interpreter::ConcatLocal(const Variant& left, const Variant& right) {
   auto local = [&](const Variant& v) {
@@ -676,12 +678,12 @@ Variant Interpreter::EvalBinary(const Binary& b) {
     case BinaryOp::Concat:
       if (builtinContext_.locale.id != 1033) return ConcatLocal(left, right);
       return ops::Concat(left, right);
-    case BinaryOp::Equal: return ops::Compare(left, right, Comparison::Equal, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
-    case BinaryOp::NotEqual: return ops::Compare(left, right, Comparison::NotEqual, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
-    case BinaryOp::Less: return ops::Compare(left, right, Comparison::Less, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
-    case BinaryOp::Greater: return ops::Compare(left, right, Comparison::Greater, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
-    case BinaryOp::LessEqual: return ops::Compare(left, right, Comparison::LessEqual, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
-    case BinaryOp::GreaterEqual: return ops::Compare(left, right, Comparison::GreaterEqual, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
+    case BinaryOp::Equal: return Compared(b, left, right, Comparison::Equal);
+    case BinaryOp::NotEqual: return Compared(b, left, right, Comparison::NotEqual);
+    case BinaryOp::Less: return Compared(b, left, right, Comparison::Less);
+    case BinaryOp::Greater: return Compared(b, left, right, Comparison::Greater);
+    case BinaryOp::LessEqual: return Compared(b, left, right, Comparison::LessEqual);
+    case BinaryOp::GreaterEqual: return Compared(b, left, right, Comparison::GreaterEqual);
     case BinaryOp::And: return ops::And(left, right);
     case BinaryOp::Or: return ops::Or(left, right);
     case BinaryOp::Xor: return ops::Xor(left, right);

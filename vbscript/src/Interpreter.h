@@ -74,7 +74,6 @@ class Interpreter {
   void ExecAssign(const ast::AssignStmt& s);
   void ExecReDim(const ast::ReDimStmt& s);
   void ExecErase(const ast::EraseStmt& s);
-  bool HeaderFailed(automation::Error& error, const ast::Stmt& s);
   Flow ExecIf(const ast::IfStmt& s);
   Flow ExecSelect(const ast::SelectStmt& s);
   Flow ExecFor(const ast::ForStmt& s);
