@@ -1,5 +1,6 @@
 // OLE dates (days since 1899-12-30, the fraction the time of day) and their English text forms.
 #include <cmath>
+#include <utility>
 
 #include "automation/TextCase.h"
 #include "automation/Variant.h"
@@ -232,6 +233,9 @@ bool ParseDate(TextView text, double& oleDate, DateOrder order) {
     } else {
       month = numbers[0], day = numbers[1], year = ExpandYear(numbers[2], numberDigits[2]);
     }
+    // A day and month that only make sense the other way round are read that way: 13/2/2021.
+    if (dateOrder != 1 && order != DateOrder::YearMonthDay && !ValidDate(year, month, day) && ValidDate(year, day, month))
+      std::swap(month, day);
     haveDate = true;
   } else if (count == 2) {
     // "12/18": the current year is not known here; month/day of year 1899 makes no sense, so refuse.
