@@ -106,7 +106,7 @@ Variant FormatPercent(Context& context, Arguments args) {
 
 Variant FormatCurrency(Context& context, Arguments args) {
   const NumberStyle style = StyleOf(context, args);
-  return Variant(Formatted(NumberOf(args), style, u"$", u""));
+  return Variant(Formatted(NumberOf(args), style, context.locale.currencyPrefix, context.locale.currencySuffix));
 }
 
 bool KeptByEscape(char16_t c) {

@@ -1,6 +1,7 @@
 #include "Locale.h"
 
 #include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/uloc.h>
 
@@ -50,6 +51,33 @@ void ReadDatePattern(const icu::Locale& locale, LocaleInfo& out) {
   out.padHour = timePattern.indexOf(u"HH") >= 0;
 }
 
+// Where the currency symbol goes, and the blank between it and the number.
+void ReadCurrencyPattern(const icu::Locale& locale, const icu::DecimalFormatSymbols& symbols, LocaleInfo& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(locale, status));
+  auto* decimal = dynamic_cast<icu::DecimalFormat*>(format.get());
+  if (U_FAILURE(status) || !decimal) return;
+  icu::UnicodeString pattern;
+  decimal->toPattern(pattern);
+  if (int32_t negative = pattern.indexOf(u';'); negative >= 0) pattern.truncate(negative);
+  const int32_t sign = pattern.indexOf(u'\u00A4');
+  const int32_t digit = std::max(pattern.indexOf(u'#'), pattern.indexOf(u'0'));
+  if (sign < 0 || digit < 0) return;
+  Text symbol;
+  const icu::UnicodeString s = symbols.getSymbol(icu::DecimalFormatSymbols::kCurrencySymbol);
+  symbol.assign(s.getBuffer(), static_cast<size_t>(s.length()));
+  auto blank = [](char16_t c) { return c == u' ' || c == 0xA0 || c == 0x202F; };
+  out.currencyPrefix.clear();
+  out.currencySuffix.clear();
+  if (sign < digit) {
+    out.currencyPrefix = symbol;
+    if (sign + 1 < pattern.length() && blank(pattern[sign + 1])) out.currencyPrefix += pattern[sign + 1];
+  } else {
+    if (sign > 0 && blank(pattern[sign - 1])) out.currencySuffix += pattern[sign - 1];
+    out.currencySuffix += symbol;
+  }
+}
+
 bool FromIcuName(const char* name, int32_t id, LocaleInfo& out) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale(name);
@@ -62,6 +90,7 @@ bool FromIcuName(const char* name, int32_t id, LocaleInfo& out) {
   if (decimal.length() == 1) info.decimal = decimal[0];
   if (group.length() == 1) info.group = group[0];
   ReadDatePattern(locale, info);
+  ReadCurrencyPattern(locale, symbols, info);
   out = info;
   return true;
 }

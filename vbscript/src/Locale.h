@@ -21,6 +21,7 @@ struct LocaleInfo {
   char16_t dateSeparator = u'/';
   bool padDay = false, padMonth = false;  // "dd", "MM"
   bool hours24 = false, padHour = false;  // "HH:mm:ss" rather than "h:mm:ss AM"
+  automation::Text currencyPrefix = u"$", currencySuffix;  // FormatCurrency: "$1.00", "1,00 €"
 };
 
 // The locale of a Windows locale id or of a name ("fr-fr", "de_DE"); false when ICU knows none.
