@@ -158,12 +158,8 @@ class Lexer {
       case u'[': return ReadBracketed(t);
       case u'#': return ReadDate(t);
       case u'&':
-        // "&hold" without hex digits after &h is "&" and the word "hold".
-        if (pos_ + 2 < text_.size() && (text_[pos_ + 1] == u'h' || text_[pos_ + 1] == u'H') && HexValue(text_[pos_ + 2]) >= 0)
-          return ReadRadix(t, 16, 2);
-        if (pos_ + 2 < text_.size() && (text_[pos_ + 1] == u'o' || text_[pos_ + 1] == u'O') && HexValue(text_[pos_ + 2]) >= 0 &&
-            HexValue(text_[pos_ + 2]) < 8)
-          return ReadRadix(t, 8, 2);
+        if (RadixAhead(u'h', 16)) return ReadRadix(t, 16, 2);
+        if (RadixAhead(u'o', 8)) return ReadRadix(t, 8, 2);
         if (pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1])) return ReadRadix(t, 8, 1);
         return Single(t, Tok::Ampersand);
       case u':': return Single(t, Tok::Colon);
@@ -195,6 +191,12 @@ class Lexer {
   }
 
   bool Next(char16_t c) const { return pos_ + 1 < text_.size() && text_[pos_ + 1] == c; }
+  // "&h" or "&o" and a digit of that radix start a number; "&hold" is "&" and the word "hold".
+  bool RadixAhead(char16_t letter, int radix) const {
+    if (pos_ + 2 >= text_.size() || (text_[pos_ + 1] | 32) != letter) return false;
+    const int digit = HexValue(text_[pos_ + 2]);
+    return digit >= 0 && digit < radix;
+  }
   void Single(Token t, Tok kind) { t.kind = kind; ++pos_; Push(t); }
   void Double(Token t, Tok kind) { t.kind = kind; pos_ += 2; Push(t); }
 
