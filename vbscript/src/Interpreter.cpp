@@ -347,7 +347,7 @@ void Interpreter::ExecCall(const CallStmt& s) {
   if (target.kind == ExprKind::Name) {
     const auto& n = static_cast<const Name&>(target);
     // A variable as a statement runs its object's default member; any other value is 13.
-    if (!n.hasParens && n.args.empty()) {
+    if (!n.hasParens && n.args.empty() && n.binding.kind != BindingKind::ReturnValue) {
       if (Variant* var = VariableOf(n)) {
         if (!var->IsObject()) RaiseNamed(errors::TypeMismatch, n.name);
         static const ExprList kNoArgs;
