@@ -33,7 +33,7 @@ Variant IsNull(Context&, Arguments args) { return Variant(args[0]->IsNull()); }
 Variant IsArray(Context&, Arguments args) { return Variant(args[0]->IsArray()); }
 Variant IsObject(Context&, Arguments args) { return Variant(args[0]->IsObject()); }
 
-Variant IsNumeric(Context&, Arguments args) {
+Variant IsNumeric(Context& context, Arguments args) {
   const Variant v = LookThrough(*args[0]);
   switch (v.Type()) {
     case VarType::Empty:
@@ -46,18 +46,18 @@ Variant IsNumeric(Context&, Arguments args) {
     case VarType::Currency: return Variant(true);
     case VarType::String: {
       double d;
-      return Variant(automation::ParseNumber(v.RawText(), d));
+      return Variant(automation::ParseNumber(LocalNumberSource(context.locale, v).RawText(), d));
     }
     default: return Variant(false);
   }
 }
 
-Variant IsDate(Context&, Arguments args) {
+Variant IsDate(Context& context, Arguments args) {
   const Variant v = LookThrough(*args[0]);
   if (v.Type() == VarType::Date) return Variant(true);
   if (!v.IsString()) return Variant(false);
   double d;
-  return Variant(automation::ParseDate(v.RawText(), d));
+  return Variant(automation::ParseDate(v.RawText(), d, context.locale.dateOrder));
 }
 
 const char16_t* SubtypeName(VarType type) {

@@ -6,6 +6,8 @@ Test.Log CStr(2.5), FormatNumber(9876.5, 1), FormatPercent(0.125, 1), CDbl("1.23
 ' expect: 2,5 9.876,5 12,5% True 7
 Test.Log FormatCurrency(9876.5) = "9.876,50" & ChrW(160) & ChrW(8364)
 ' expect: True
+Test.Log IsNumeric("2,5"), IsNumeric("1.234,5"), IsNumeric("2,5x"), IsDate("31.12.2020")
+' expect: True True False True
 Test.Log CStr(#2/5/2021#), CStr(#2/5/2021 13:04:05#), Month(CDate("5.2.2021")), Day(DateValue("5.2.2021"))
 ' expect: 05.02.2021 05.02.2021 13:04:05 2 5
 SetLocale "fr-fr"
