@@ -140,13 +140,10 @@ Text EnglishNumberText(const LocaleInfo& locale, TextView localText) {
   Text out;
   out.reserve(localText.size());
   for (char16_t c : localText) {
-    if (c == locale.group && locale.group != u'.' && locale.decimal == u'.') {
-      out += u',';  // ParseNumber skips English group separators itself
-    } else if (c == locale.group || (c == u'.' && locale.decimal != u'.')) {
-      continue;
-    } else {
-      out += c == locale.decimal ? u'.' : c;
-    }
+    if (c == locale.decimal) out += u'.';
+    else if (c == locale.group) out += u',';
+    else if (c == u'.' || c == u',') out += u'?';  // no separator in this locale: no number either
+    else out += c;
   }
   return out;
 }
