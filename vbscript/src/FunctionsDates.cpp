@@ -349,17 +349,24 @@ bool OptionalBool(Arguments args, size_t i) {
   return ValueOf(args, i, h).ToBool();
 }
 
-Variant MonthName(Context&, Arguments args) {
+Variant MonthName(Context& context, Arguments args) {
   const int32_t month = LongOf(args, 0);
   if (month < 1 || month > 12) Raise(errors::InvalidProcedureCall);
-  return Name(kMonthNames[month - 1], OptionalBool(args, 1));
+  const bool abbreviate = OptionalBool(args, 1);
+  const LocaleInfo& locale = context.locale;
+  if (!locale.months.empty()) return Variant((abbreviate ? locale.shortMonths : locale.months)[month - 1]);
+  return Name(kMonthNames[month - 1], abbreviate);
 }
 
-Variant WeekdayName(Context&, Arguments args) {
+Variant WeekdayName(Context& context, Arguments args) {
   const int32_t weekday = LongOf(args, 0);
   const int first = FirstDayOfWeekOf(args, 2);
   if (weekday < 1 || weekday > 7) Raise(errors::InvalidProcedureCall);
-  return Name(kDayNames[(weekday - 1 + first - 1) % 7], OptionalBool(args, 1));
+  const bool abbreviate = OptionalBool(args, 1);
+  const size_t day = static_cast<size_t>((weekday - 1 + first - 1) % 7);
+  const LocaleInfo& locale = context.locale;
+  if (!locale.weekdays.empty()) return Variant((abbreviate ? locale.shortWeekdays : locale.weekdays)[day]);
+  return Name(kDayNames[day], abbreviate);
 }
 
 void AppendNumber(Text& out, int64_t value, size_t minDigits) {

@@ -2,6 +2,7 @@
 
 #include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/uloc.h>
 
@@ -78,6 +79,32 @@ void ReadCurrencyPattern(const icu::Locale& locale, const icu::DecimalFormatSymb
   }
 }
 
+std::vector<Text> Names(const icu::UnicodeString* names, int32_t count, int32_t first) {
+  std::vector<Text> out;
+  for (int32_t i = first; i < count; ++i) out.emplace_back(names[i].getBuffer(), static_cast<size_t>(names[i].length()));
+  return out;
+}
+
+void ReadNames(const icu::Locale& locale, LocaleInfo& out) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::DateFormatSymbols symbols(locale, status);
+  if (U_FAILURE(status)) return;
+  using S = icu::DateFormatSymbols;
+  int32_t count = 0;
+  const icu::UnicodeString* names = symbols.getMonths(count, S::FORMAT, S::WIDE);
+  out.months = Names(names, count, 0);
+  names = symbols.getMonths(count, S::FORMAT, S::ABBREVIATED);
+  out.shortMonths = Names(names, count, 0);
+  names = symbols.getWeekdays(count, S::FORMAT, S::WIDE);  // index 0 is unused
+  out.weekdays = Names(names, count, 1);
+  names = symbols.getWeekdays(count, S::FORMAT, S::ABBREVIATED);
+  out.shortWeekdays = Names(names, count, 1);
+  if (out.months.size() != 12 || out.shortMonths.size() != 12 || out.weekdays.size() != 7 ||
+      out.shortWeekdays.size() != 7) {
+    out.months.clear(), out.shortMonths.clear(), out.weekdays.clear(), out.shortWeekdays.clear();
+  }
+}
+
 bool FromIcuName(const char* name, int32_t id, LocaleInfo& out) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale(name);
@@ -91,6 +118,7 @@ bool FromIcuName(const char* name, int32_t id, LocaleInfo& out) {
   if (group.length() == 1) info.group = group[0];
   ReadDatePattern(locale, info);
   ReadCurrencyPattern(locale, symbols, info);
+  if (id != 1033) ReadNames(locale, info);
   out = info;
   return true;
 }

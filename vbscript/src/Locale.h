@@ -7,6 +7,7 @@
 //
 // The data come from ICU; scripts start in English (1033).
 #include <cstdint>
+#include <vector>
 
 #include "automation/Text.h"
 #include "automation/Variant.h"
@@ -22,6 +23,8 @@ struct LocaleInfo {
   bool padDay = false, padMonth = false;  // "dd", "MM"
   bool hours24 = false, padHour = false;  // "HH:mm:ss" rather than "h:mm:ss AM"
   automation::Text currencyPrefix = u"$", currencySuffix;  // FormatCurrency: "$1.00", "1,00 €"
+  // MonthName and WeekdayName (Sunday first) other than the English ones; empty for English.
+  std::vector<automation::Text> months, shortMonths, weekdays, shortWeekdays;
 };
 
 // The locale of a Windows locale id or of a name ("fr-fr", "de_DE"); false when ICU knows none.

@@ -13,11 +13,13 @@ Test.Log CStr(#2/5/2021#), CStr(#2/5/2021 13:04:05#), Month(CDate("5.2.2021")), 
 SetLocale "fr-fr"
 Test.Log Month(DateValue("2/5/2021")), CStr(#2/5/2021#)
 ' expect: 5 05/02/2021
+Test.Log MonthName(1), MonthName(2, True), WeekdayName(1), WeekdayName(2, True, vbMonday)
+' expect: janvier févr. dimanche mar.
 SetLocale 1041
 Test.Log CStr(#2/5/2021#), Month(CDate("2021/2/5")), Month(CDate("21/2/5"))
 ' expect: 2021/02/05 2 2
 SetLocale 1033
-Test.Log "x" & 2.5, FormatCurrency(2.5)
-' expect: x2.5 $2.50
+Test.Log "x" & 2.5, FormatCurrency(2.5), MonthName(1), WeekdayName(1, True)
+' expect: x2.5 $2.50 January Sun
 Test.Log CStr(2.5), FormatNumber(9876.5, 1), Month(DateValue("2/5/2021")), CStr(#2/5/2021 1:04:05 PM#)
 ' expect: 2.5 9,876.5 2 2/5/2021 1:04:05 PM
