@@ -145,12 +145,13 @@ QString AbsolutePath(const QString& path) { return QFileInfo(QString(path).repla
 
 }  // namespace
 
-MainWindow::MainWindow(QString programFolder, SettingsStore& store, QWidget* parent)
+MainWindow::MainWindow(QString programFolder, SettingsStore& store, QWidget* parent, ConvertFactory createConvert)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       programFolder_(std::move(programFolder)),
-      store_(store) {
+      store_(store),
+      createConvert_(createConvert ? std::move(createConvert) : ConvertFactory(vindral::CreateConvert)) {
   showMessage_ = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, this);
     box.exec();
@@ -443,7 +444,7 @@ void MainWindow::OpenHomepage() {
 
 vindral::Convert& MainWindow::ConversionObject() {
   // A failed creation leaves the member empty, so the next use tries again.
-  if (!convert_) convert_ = vindral::CreateConvert();
+  if (!convert_) convert_ = createConvert_();
   return *convert_;
 }
 

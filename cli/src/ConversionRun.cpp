@@ -100,7 +100,7 @@ void ConversionRun::ConvertInput(const std::string& input) {
 
 Text ConversionRun::ReadInput(const std::string& input) const {
   if (input == kStandardStream) return vindral::InputTextFromBytes(ReadStandardInput(), options_.encoding);
-  return vindral::ReadInputFile(FromUtf8(input), options_.encoding, vindral::MissingInput::Fail);
+  return vindral::ReadInputFile(FromUtf8(input), options_.encoding);
 }
 
 void ConversionRun::Deliver(const std::string& input, TextView document) {

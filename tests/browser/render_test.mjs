@@ -1,7 +1,7 @@
 // Renders the "HTML Document.vbs" output of each fixture in headless Chromium and checks that a
 // reader sees the source as written: the page text equals the source line for line (no-break
 // spaces read as spaces, tabs as the four spaces that replace them, trailing spaces aside), and
-// keyword and comment elements carry the script's colours.
+// keyword and comment elements carry the script's colours, and no comment colours the lines after it.
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -61,6 +61,29 @@ try {
       fail(`${name}: comments are missing or not coloured`);
     if (spans.some((s) => s.color !== KEYWORD && s.color !== COMMENT)) fail(`${name}: a span without the script's colours`);
     if (!failures) console.log(`ok ${name}: ${expected.length} lines, ${keywords.length} keywords, ${comments.length} comments`);
+  }
+
+  // A comment with a second apostrophe in it still ends with its line: what follows is not painted
+  // in the comment colour.
+  const source = path.join(outDir, 'Apostrophes.bas');
+  fs.writeFileSync(source, "Sub Main()\r\n    ' don't do this\r\n    x = 1 ' it's REM\r\n    y = 2\r\nEnd Sub\r\n");
+  for (const script of ['HTML Document.vbs', 'HTML.vbs']) {
+    const output = path.join(outDir, 'Apostrophes ' + script + '.htm');
+    execFileSync(path.join(binDir, 'codetint'), ['-s', script, '-o', output, source], { stdio: 'inherit' });
+    await page.goto('file://' + output);
+    // The colour each piece of text is drawn in, by the text it holds.
+    const colourOf = (text) => page.evaluate((wanted) => {
+      const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode())
+        if (node.textContent.replace(/\u00a0/g, ' ').includes(wanted)) return getComputedStyle(node.parentElement).color;
+      return null;
+    }, text);
+    const colours = { comment: await colourOf("' don't do this"), code: await colourOf('x = 1'),
+      second: await colourOf("' it's REM"), next: await colourOf('y = 2') };
+    if (colours.comment !== COMMENT || colours.second !== COMMENT) fail(`${script}: comments not in the comment colour: ${JSON.stringify(colours)}`);
+    if (!colours.code || colours.code === COMMENT || !colours.next || colours.next === COMMENT)
+      fail(`${script}: code after a comment is painted as a comment: ${JSON.stringify(colours)}`);
+    if (!failures) console.log(`ok ${script}: the comment colour ends with each comment's line`);
   }
 } finally {
   await browser.close();

@@ -182,6 +182,30 @@ TEST_F(CodetintTest, FailedInputIsReportedAndTheOthersStillConvert) {
   EXPECT_TRUE(fs::exists(work_ / "out" / "Module1.bas.htm"));
 }
 
+// A missing keywords script stops with "File not found" and is not created.
+TEST_F(CodetintTest, MissingKeywordsScriptIsReportedAndNotCreated) {
+  fs::remove(bin_ / "Resources" / "Keywords.vbs");
+  Result result = Convert({"Module1.bas"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("codetint: cannot start the conversion library: File not found: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("Keywords.vbs (error 53)"), std::string::npos) << result.err;
+  EXPECT_TRUE(fs::is_empty(bin_ / "Resources"));
+
+  fs::remove(bin_ / "Resources");
+  result = Convert({"Module1.bas"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("(error 76)"), std::string::npos) << result.err;
+}
+
+// An empty keywords script, as a user starts a table of their own: comments are still coloured.
+TEST_F(CodetintTest, EmptyKeywordsScriptColoursCommentsOnly) {
+  WriteAll(bin_ / "Resources" / "Keywords.vbs", "");
+  const Result result = Convert({"Module1.bas"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "[BEGIN Module1.bas|]Dim a As Integer[BR]\r\na = b&#60;c [C]' test[/][END]");
+}
+
 TEST_F(CodetintTest, ScriptErrorNamesScriptFileAndLine) {
   const Result result = Run({"-s", "broken.vbs", "Module1.bas"});
   EXPECT_EQ(result.status, 1);

@@ -9,6 +9,9 @@
 
 #include "ConverterTestSupport.h"
 #include "FontList.h"
+#include "QtText.h"
+#include "ScriptHost.h"
+#include "vindral/Convert.h"
 
 using namespace testing_converter;
 
@@ -417,13 +420,49 @@ class MainWindowTest : public QObject {
     QCOMPARE(driver.messages().size(), size_t(1));
   }
 
+  void unreadableInputIsReported_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing folder") << "missing folder/Module1.bas" << "Error 76: Path not found";
+    QTest::newRow("missing file") << "Module1.bas" << "Error 53: File not found";
+  }
+
+  // Reading creates nothing: a typo in the path is an error, not an empty document.
   void unreadableInputIsReported() {
+    QFETCH(QString, path);
+    QFETCH(QString, error);
     Driver driver(store_);
     driver.ChooseScript(echoScript_);
-    driver.UseFile(Scratch("missing folder/Module1.bas"));
+    driver.UseFile(Scratch(path));
+    driver.SaveTo(Scratch("out.htm"));
     driver.ClickConvert();
     QCOMPARE(driver.messages().size(), size_t(1));
-    QVERIFY2(driver.messages().front().text.contains("Error 76"), qPrintable(driver.messages().front().text));
+    QVERIFY2(driver.messages().front().text.contains(error), qPrintable(driver.messages().front().text));
+    QVERIFY(!QFile::exists(Scratch(path)));
+    QVERIFY(!QFile::exists(Scratch("out.htm")));
+  }
+
+  // Without its keywords script the conversion object cannot be made: "Convert" shows why, and
+  // the next click tries again.
+  void missingKeywordsScriptIsShownAndRetried() {
+    const QString library = Scratch("library/");
+    QVERIFY(QDir().mkpath(library + "Resources"));
+    Driver driver(store_, Driver::Record, ProgramFolder(),
+                  [&] { return vindral::CreateConvertIn(ToText(library)); });
+    QVERIFY(driver.messages().empty());  // start-up skips the failing step silently
+    driver.UseText("Dim a ' it's");
+    driver.ChooseScript(echoScript_);
+    driver.ClickConvert();
+    QCOMPARE(driver.messages().size(), size_t(1));
+    const QString text = driver.messages().front().text;
+    QVERIFY2(text.contains("Error 53: File not found") && text.contains("Keywords.vbs"), qPrintable(text));
+    QVERIFY(!driver.window().Result());
+    QVERIFY(QDir(library + "Resources").isEmpty());
+
+    WriteBytes(library + "Resources/Keywords.vbs", "Convert.AddKeyWord \"Dim\"\r\n");
+    const QString result = ConvertToWindow(driver);
+    QVERIFY2(result.endsWith("]<k>Dim </>a <c>' it's</>[end]"), qPrintable(result));
+    QCOMPARE(driver.messages().size(), size_t(1));
   }
 
   void outputOverTheInputIsRefused() {
