@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -255,6 +256,7 @@ QGroupBox* MainWindow::BuildOptionsFrame() {
   chkProcSep_->setCheckState(Qt::Checked);
   // A greyed state comes only from the store; the user's clicks toggle between two states.
   connect(chkProcSep_, &QCheckBox::clicked, chkProcSep_, [this] { chkProcSep_->setTristate(false); });
+  chkLineNumbers_ = Named<QCheckBox>("chkLineNumbers", "&Line numbers", panel);
   cmbFont_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cmbConversion_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
@@ -266,7 +268,11 @@ QGroupBox* MainWindow::BuildOptionsFrame() {
   grid->addWidget(cmbConversion_, 1, 1);
   grid->addWidget(lblTab, 2, 0);
   grid->addWidget(txtTab_, 2, 1);
-  grid->addWidget(chkProcSep_, 3, 0, 1, 2);
+  auto* checks = new QHBoxLayout;
+  checks->addWidget(chkProcSep_);
+  checks->addWidget(chkLineNumbers_);
+  checks->addStretch(1);
+  grid->addLayout(checks, 3, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   return frame;
 }
@@ -457,6 +463,7 @@ ConversionRequest MainWindow::CurrentRequest() const {
   request.tabReplacement = txtTab_->text();
   request.script = cmbConversion_->currentText();
   request.separator = chkProcSep_->checkState() != Qt::Unchecked;
+  request.lineNumbers = chkLineNumbers_->isChecked();
   request.toFile = optSaveFile_->isChecked();
   request.outputPath = txtFile_[1]->text();
   return request;

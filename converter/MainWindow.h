@@ -114,6 +114,7 @@ class MainWindow : public QWidget {
   QComboBox* cmbConversion_ = nullptr;
   QLineEdit* txtTab_ = nullptr;
   QCheckBox* chkProcSep_ = nullptr;
+  QCheckBox* chkLineNumbers_ = nullptr;
   QLabel* lblAuthor_ = nullptr;
   QLabel* lblHomepage_ = nullptr;
   QLabel* lblSaved_ = nullptr;

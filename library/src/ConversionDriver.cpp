@@ -4,6 +4,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "OptionalConversion.h"
 #include "TextEscaper.h"
 #include "automation/Error.h"
 #include "vindral/Convert.h"
@@ -62,7 +63,14 @@ int32_t Convert::ConvertCode() {
     LineColorizer colorizer(markup, *keyWords_);
     CodeWriter writer(*output, lineBreak_);
     // Mostly the same result comes line by line, holding no escaped copy of the whole text.
-    if (LineEndsStayPut(input->View(), tabReplacement_))
+    // Accurate colouring, line numbers and the plain escaping take a loop of their own.
+    if (accurate_ || lineNumbers_ || plainEscaping_)
+      ConvertWithOptions(input->View(), tabReplacement_, markup,
+                         ConversionOptions{accurate_, lineNumbers_, plainEscaping_, IsVbNetFile(fileName_),
+                                           LineEndsStayPut(input->View(), tabReplacement_), codeString_,
+                                           codeLineNumber_},
+                         *keyWords_, writer);
+    else if (LineEndsStayPut(input->View(), tabReplacement_))
       colorizer.EscapeAndColorize(input->View(), tabReplacement_, writer);
     else
       EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
@@ -78,7 +86,10 @@ int32_t Convert::ConvertCode() {
   return 0;
 }
 
-void Convert::EscapeText(TextView text, StringBuilder& out) const { ::vindral::EscapeText(text, tabReplacement_, out); }
+void Convert::EscapeText(TextView text, StringBuilder& out) const {
+  if (plainEscaping_) return EscapeTextPlain(text, tabReplacement_, out);
+  ::vindral::EscapeText(text, tabReplacement_, out);
+}
 
 Text Convert::ColorizeLines(TextView text) const {
   StringBuilder colorized;

@@ -6,6 +6,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineEscaper.h"
+#include "LineNumbering.h"
 
 namespace vindral {
 
@@ -66,7 +67,7 @@ LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords,
       codeEndTag_(Padded(markup.codeEndTag)),
       codeLine_(Padded(markup.codeLine)),
       markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
-                   HoldsCr(markup.codeLine)),
+                   HoldsCr(markup.codeLine) || (markup.numbers && markup.numbers->HoldsCr())),
       skipSingleEnds_(!keyWords.MayMatchSingleEnd()),
       shorterOnly_(keyWords.Count() > 0 && !keyWords.SomeKeyWordEndsWithWordEnd()),
       avx2_(VINDRAL_HAS_AVX2_SCAN && vectors == scan::Vectors::Avx2) {}
@@ -272,12 +273,13 @@ void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const L
   const size_t lineEndSize = lineEnd ? out.DirectLineEndSize() : 0;
   const size_t room = length + scan::kCopyOverrun + codeLine_.size + codeEndTag_.size +
                       (state.inComment ? codeGreen_.size : 0) + state.keyWords * (codeBlue_.size + codeEndTag_.size) +
-                      lineEndSize;
+                      (markup_.numbers ? markup_.numbers->Size() : 0) + lineEndSize;
   char16_t* const start = out.Room(room);
   char16_t* d = start;
   auto copy = [&d](const char16_t* units, size_t n) { d = Scan::CopyUnitsPadded(d, units, n); };
   auto put = [&copy](const PaddedText& piece) { copy(piece.text.data(), piece.size); };
   if (WantsSeparator(state.flags)) put(codeLine_);
+  if (markup_.numbers) d = markup_.numbers->Put(d);
   // Plain words are written in runs, as they stand in the line.
   size_t runStart = 0;
   for (const Word& word : words_) {
@@ -300,6 +302,7 @@ void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const L
 
 void LineColorizer::WriteLineScanned(TextView line, const LineState& state, CodeWriter& out) {
   if (WantsSeparator(state.flags)) out.Write(markup_.codeLine);
+  if (markup_.numbers) markup_.numbers->Write(out);
   size_t runStart = 0;
   for (const Word& word : words_) {
     out.Write(line.substr(runStart, word.begin - runStart));

@@ -15,6 +15,7 @@ namespace vindral {
 
 class CodeWriter;
 class KeyWordTable;
+class LineNumbering;
 
 struct Markup {
   automation::TextView codeBlue;
@@ -22,6 +23,8 @@ struct Markup {
   automation::TextView codeEndTag;
   automation::TextView codeLine;
   bool separator = false;
+  // When set, every line written starts with its number (after CodeLine).
+  LineNumbering* numbers = nullptr;
 };
 
 // The words of a line: each ends with its one word-end character, only the last may lack one.

@@ -89,6 +89,7 @@ TEST_F(CodetintTest, OptionsReachTheConversion) {
       {{"--font", "Courier New"}, "x", "[BEGIN Input|Courier New]x[END]"},
       {{"--separator"}, "Sub A\n", "[BEGIN Input|][L][K]Sub [/]A[BR]\r\n[END]"},
       {{"--no-separator"}, "Sub A\n", "[BEGIN Input|][K]Sub [/]A[BR]\r\n[END]"},
+      {{"--line-numbers"}, "Sub A\nx\n", "[BEGIN Input|]1\xC2\xA0[/][K]Sub [/]A[BR]\r\n2\xC2\xA0[/]x[BR]\r\n[END]"},
       {{}, "' caf\xE9", "[BEGIN Input|][C]' caf&#233;[/][END]"},
       {{}, "\xEF\xBB\xBF' caf\xC3\xA9\r\n", "[BEGIN Input|][C]' caf&#233;[/][BR]\r\n[END]"},
       {{}, "' caf\xC3\xA9\n", "[BEGIN Input|][C]' caf&#233;[/][BR]\r\n[END]"},  // UTF-8 without a mark

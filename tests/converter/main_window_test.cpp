@@ -89,6 +89,8 @@ class MainWindowTest : public QObject {
     }
     QVERIFY(driver.Find<QPlainTextEdit>("txtData")->isEnabled());
     QCOMPARE(driver.Find<QCheckBox>("chkProcSep")->checkState(), Qt::Checked);
+    QCOMPARE(driver.Find<QCheckBox>("chkLineNumbers")->text(), QString("&Line numbers"));
+    QVERIFY(!driver.Find<QCheckBox>("chkLineNumbers")->isChecked());
 
     auto* tab = driver.Find<QLineEdit>("txtTab");
     QCOMPARE(tab->text(), kNoBreakTab);
@@ -285,6 +287,21 @@ class MainWindowTest : public QObject {
     QVERIFY2(shown.contains("a = 1<br>\r\nb = 2<br>\r\nc =&#160;3[end]"), qPrintable(shown));
   }
 
+  // The box decides after the script ran, whatever the script set.
+  void lineNumbersBoxNumbersTheLines() {
+    const QString script = Scratch("Numbers.vbs");
+    WriteBytes(script, QByteArray(kEchoScript) + "Convert.LineNumbers = True\r\n");
+    Driver driver(store_);
+    driver.ChooseScript(script);
+    driver.UseText("a\nb");
+    driver.ShowInForm();
+    const QString prologue = "[Input|" + driver.Find<QComboBox>("cmbFont")->currentText() + "]";
+    QCOMPARE(ConvertToWindow(driver), prologue + "a<br>\r\nb[end]");
+    QTest::mouseClick(driver.Find<QCheckBox>("chkLineNumbers"), Qt::LeftButton);
+    const QString nbsp(QChar(0xA0));
+    QCOMPARE(ConvertToWindow(driver), prologue + "1" + nbsp + "</>a<br>\r\n2" + nbsp + "</>b[end]");
+  }
+
   void emptyTypedTextConvertsToThePrologueAndEpilogue() {
     Driver driver(store_);
     driver.ChooseScript(echoScript_);
@@ -301,6 +318,7 @@ class MainWindowTest : public QObject {
       driver.SaveTo("/out put/Form1.htm ");
       driver.Find<QLineEdit>("txtTab")->setText(tab);
       QTest::mouseClick(driver.Find<QCheckBox>("chkProcSep"), Qt::LeftButton);
+      QTest::mouseClick(driver.Find<QCheckBox>("chkLineNumbers"), Qt::LeftButton);
       auto* fonts = driver.Find<QComboBox>("cmbFont");
       if (fonts->count() > 1) fonts->setCurrentIndex(1);
       driver.Scripts()->setCurrentIndex(driver.Scripts()->count() - 1);
@@ -309,6 +327,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(store_.Read("Convert", "Options", "SaveToFile", ""), QString("True"));
     QCOMPARE(store_.Read("Convert", "Options", "OpenFile", ""), QString("True"));
     QCOMPARE(store_.Read("Convert", "Options", "Procedure", ""), QString("0"));
+    QCOMPARE(store_.Read("Convert", "Options", "LineNumbers", ""), QString("True"));
 
     Driver driver(store_);
     QVERIFY(driver.Option("optVBFile")->isChecked());
@@ -324,6 +343,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(driver.Path(1)->text(), QString("/out put/Form1.htm "));
     QCOMPARE(driver.Find<QLineEdit>("txtTab")->text(), tab);
     QCOMPARE(driver.Find<QCheckBox>("chkProcSep")->checkState(), Qt::Unchecked);
+    QVERIFY(driver.Find<QCheckBox>("chkLineNumbers")->isChecked());
     auto* fonts = driver.Find<QComboBox>("cmbFont");
     QCOMPARE(fonts->currentIndex(), fonts->count() > 1 ? 1 : 0);
     QCOMPARE(driver.Scripts()->currentIndex(), driver.Scripts()->count() - 1);

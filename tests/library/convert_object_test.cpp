@@ -48,7 +48,8 @@ TEST(ConvertObject, MembersStandInInterfaceOrder) {
       u"StringInput", u"StringOutput", u"CodeBlue",   u"CodeGreen",      u"CodeLine",   u"CodeEndTag",
       u"CodeEndDoc",  u"LineBreak",    u"CodeBegin",  u"FileName",       u"MakeDocument", u"TabReplacement",
       u"Seperator",   u"Font",         u"GetFolderList", u"ReadFile",    u"LoadFile",   u"Convert",
-      u"AddKeyWord",  u"GetFileName",  u"ValidPath",  u"RunScript",      u"InitializeCode", u"VBClipboard"};
+      u"AddKeyWord",  u"GetFileName",  u"ValidPath",  u"RunScript",      u"InitializeCode", u"VBClipboard",
+      u"Accurate",    u"CodeString",   u"LineNumbers", u"CodeLineNumber", u"PlainEscaping"};
   const auto& members = Convert::Table().Members();
   ASSERT_EQ(members.size(), std::size(expected));
   for (size_t i = 0; i < members.size(); ++i) EXPECT_EQ(Text(members[i].name), expected[i]) << i;

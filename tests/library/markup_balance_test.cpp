@@ -47,13 +47,14 @@ Text CommentHeavySource() {
 
 bool StartsAt(TextView line, size_t at, TextView piece) { return !piece.empty() && line.substr(at).starts_with(piece); }
 
-// Keyword and comment markup in `line` opens and closes in turn and ends closed; a line holds at
-// most one comment.
+// Keyword, string, line-number and comment markup in `line` opens and closes in turn and ends
+// closed; a line holds at most one comment.
 void ExpectBalanced(const Convert& convert, TextView line, const std::string& where) {
   int open = 0, comments = 0;
   for (size_t at = 0; at < line.size(); ++at) {
     const bool comment = StartsAt(line, at, convert.CodeGreen());
-    if (comment || StartsAt(line, at, convert.CodeBlue())) {
+    if (comment || StartsAt(line, at, convert.CodeBlue()) || StartsAt(line, at, convert.CodeString()) ||
+        StartsAt(line, at, convert.CodeLineNumber())) {
       comments += comment ? 1 : 0;
       ASSERT_EQ(open, 0) << where << ": an opening inside an open one: " << automation::ToUtf8(line);
       ++open;
@@ -78,8 +79,9 @@ std::vector<TextView> Lines(TextView text) {
 }
 
 bool HoldsMarkup(const Convert& convert, TextView line) {
-  for (TextView markup : {convert.CodeBlue(), convert.CodeGreen(), convert.CodeEndTag()})
-    if (line.find(markup) != TextView::npos) return true;
+  for (TextView markup : {convert.CodeBlue(), convert.CodeGreen(), convert.CodeEndTag(), convert.CodeString(),
+                           convert.CodeLineNumber()})
+    if (!markup.empty() && line.find(markup) != TextView::npos) return true;
   return false;
 }
 
@@ -92,7 +94,7 @@ TEST_P(MarkupBalance, EveryLineClosesWhatItOpens) {
     sources.emplace_back(file.string(), ReadInputFile(automation::FromUtf8(file.string())));
   sources.emplace_back("generated source", CommentHeavySource());
   ASSERT_GT(sources.size(), 10u);
-  size_t comments = 0;
+  size_t comments = 0, numbered = 0;
   for (const auto& [name, source] : sources) {
     auto input = automation::MakeRef<StringBuilder>();
     input->Append(source);
@@ -100,6 +102,7 @@ TEST_P(MarkupBalance, EveryLineClosesWhatItOpens) {
     convert->SetFileName(automation::FromUtf8(name));
     convert->InitializeCode(automation::FromUtf8(GetParam()));
     convert->SetSeperator(true);
+    convert->SetLineNumbers(++numbered % 2 == 0);  // every other source numbered
     ASSERT_FALSE(convert->CodeGreen().empty());
     convert->ConvertCode();
     const Text document = convert->StringOutput()->ToString();

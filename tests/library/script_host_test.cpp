@@ -160,6 +160,26 @@ TEST_F(ScriptHostTest, InitializeCodeReadsFromTheScriptsFolder) {
   }
 }
 
+// A conversion script that does not know the opt-in members converts as before, whichever
+// script ran earlier; the others keep what earlier scripts set.
+TEST_F(ScriptHostTest, ConversionScriptsStartWithTheOptInMembersOff) {
+  const fs::path scripts = fs::path(files::NativePath(LibraryFolder())) / "Scripts";
+  std::ofstream(root_ / "Accurate.vbs") << "Convert.Accurate = True\r\nConvert.CodeString = \"<s>\"\r\n"
+                                           "Convert.LineNumbers = True\r\nConvert.CodeLineNumber = \"<n>\"\r\n"
+                                           "Convert.PlainEscaping = True\r\nConvert.CodeBlue = \"<b>\"\r\n";
+  std::ofstream(root_ / "Plain.vbs") << "Convert.CodeGreen = \"<i>\"\r\n";
+  const Text relative = automation::FromUtf8(fs::relative(root_, scripts).string()) + u"/";
+  WriteKeywords("");
+  Ref<Convert> c = Create();
+  c->InitializeCode(relative + u"Accurate.vbs");
+  EXPECT_TRUE(c->Accurate() && c->LineNumbers() && c->PlainEscaping());
+  c->InitializeCode(relative + u"Plain.vbs");
+  EXPECT_FALSE(c->Accurate() || c->LineNumbers() || c->PlainEscaping());
+  EXPECT_EQ(c->CodeString(), u"");
+  EXPECT_EQ(c->CodeLineNumber(), u"");
+  EXPECT_EQ(c->CodeBlue(), u"<b>");
+}
+
 TEST_F(ScriptHostTest, ClipboardObjectTalksToTheInstalledBackend) {
   WriteKeywords("");
   Ref<Convert> c = Create();
