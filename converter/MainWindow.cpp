@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <new>
 
 #include "ConversionCommand.h"
 #include "FontList.h"
@@ -470,13 +471,20 @@ ConversionRequest MainWindow::CurrentRequest() const {
 }
 
 void MainWindow::ConvertClicked() {
-  const ConversionRequest request = CurrentRequest();
+  ConversionRequest request = CurrentRequest();
   ShowSaved(QString());
   QString failure;
   {
     BusyCursor busy;
     try {
       vindral::Convert& convert = ConversionObject();
+      // Without the library at start-up the scripts could not be listed: list them on the first
+      // click that has it, so a fixed Keywords.vbs needs no restart.
+      if (cmbConversion_->count() == 0) {
+        ListScripts();
+        RestoreScript();
+        request = CurrentRequest();
+      }
       if (request.fromFile && !HasAcceptedExtension(convert, request.inputPath)) {
         failure = "Not a valid file extension";
       } else if (const QString refusal = RefuseRequest(request); !refusal.isEmpty()) {
@@ -496,6 +504,8 @@ void MainWindow::ConvertClicked() {
       }
     } catch (const automation::Error& error) {
       failure = DescribeFailure(error);
+    } catch (const std::bad_alloc&) {
+      failure = DescribeFailure(automation::Error(automation::errors::OutOfMemory));
     } catch (const std::exception& error) {
       failure = QString::fromUtf8(error.what());
     }
