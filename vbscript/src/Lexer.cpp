@@ -84,13 +84,9 @@ class Lexer {
   // Skips blanks and " _" continuations; true when anything was skipped.
   bool SkipBlanks() {
     size_t begin = pos_;
-    continued_ = false;
     for (;;) {
       while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
-      if (pos_ < text_.size() && text_[pos_] == u'_' && IsContinuation()) {
-        continued_ = true;
-        continue;
-      }
+      if (pos_ < text_.size() && text_[pos_] == u'_' && IsContinuation()) continue;
       return pos_ != begin;
     }
   }
@@ -151,8 +147,6 @@ class Lexer {
     // No member name starts with a digit, so "S.5" is S given .5.
     if (IsDigit(c) || (c == u'.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]) && LastKind() != Tok::Literal))
       return ReadNumber(t);
-    // A line continued before ".member" goes on with the member chain.
-    if (c == u'.' && continued_) t.spaceBefore = false;
     switch (c) {
       case u'"': return ReadString(t);
       case u'[': return ReadBracketed(t);
@@ -166,7 +160,11 @@ class Lexer {
       case u'(': return Single(t, Tok::LParen);
       case u')': return Single(t, Tok::RParen);
       case u',': return Single(t, Tok::Comma);
-      case u'.': return Single(t, Tok::Dot);
+      case u'.':
+        // A line continued before ".member" goes on with the member chain (after a line that
+        // ended the statement the chain is over anyway).
+        if (t.spaceBefore && AtLineStart()) t.spaceBefore = false;
+        return Single(t, Tok::Dot);
       case u'+': return Single(t, Tok::Plus);
       case u'-': return Single(t, Tok::Minus);
       case u'*': return Single(t, Tok::Star);
@@ -191,6 +189,11 @@ class Lexer {
   }
 
   bool Next(char16_t c) const { return pos_ + 1 < text_.size() && text_[pos_ + 1] == c; }
+  bool AtLineStart() const {
+    size_t p = pos_;
+    while (p > 0 && IsBlank(text_[p - 1])) --p;
+    return p > 0 && IsLineEnd(text_[p - 1]);
+  }
   // "&h" or "&o" and a digit of that radix start a number; "&hold" is "&" and the word "hold".
   bool RadixAhead(char16_t letter, int radix) const {
     if (pos_ + 2 >= text_.size() || (text_[pos_ + 1] | 32) != letter) return false;
@@ -307,7 +310,6 @@ class Lexer {
   size_t pos_ = 0;
   size_t lineStart_ = 0;
   int32_t line_ = 1;
-  bool continued_ = false;  // the blanks before the token held a line continuation
   TokenList list_;
 };
 
