@@ -4,6 +4,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "ParallelConversion.h"
 #include "TextEscaper.h"
 #include "automation/Error.h"
 #include "vindral/Convert.h"
@@ -50,9 +51,11 @@ int32_t Convert::ConvertCode() {
     CodeWriter writer(*output, lineBreak_);
     // Escaping never makes or removes a line end unless the tab replacement holds one: then the
     // same result comes line by line, holding no escaped copy of the whole text.
-    if (tabReplacement_.find_first_of(u"\r\n") == Text::npos)
-      colorizer.EscapeAndColorize(input->View(), tabReplacement_, writer);
-    else
+    // Then a large source is converted in pieces on several threads.
+    if (tabReplacement_.find_first_of(u"\r\n") == Text::npos) {
+      if (!EscapeAndColorizeInParallel(input->View(), tabReplacement_, markup, *keyWords_, lineBreak_, *output))
+        colorizer.EscapeAndColorize(input->View(), tabReplacement_, writer);
+    } else
       EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
     writer.Finish();
   } catch (const automation::Error&) {
