@@ -31,15 +31,13 @@ struct Slot {
   bool done = false;
 };
 
-// Converts one piece on its own: the piece starts at a line start and, unless it ends the source,
-// ends just past a CR LF, so its last line is empty and writes nothing.
-std::unique_ptr<StringBuilder> ConvertPiece(TextView piece, TextView tabReplacement, LineColorizer& colorizer,
-                                            TextView lineBreak) {
-  auto text = std::make_unique<StringBuilder>();
-  CodeWriter writer(*text, lineBreak);
+// Converts one piece on its own into `text`: the piece starts at a line start and, unless it ends
+// the source, ends just past a CR LF, so its last line is empty and writes nothing.
+void ConvertPiece(TextView piece, TextView tabReplacement, LineColorizer& colorizer, TextView lineBreak,
+                  StringBuilder& text) {
+  CodeWriter writer(text, lineBreak);
   colorizer.EscapeAndColorize(piece, tabReplacement, writer);
   writer.Finish();
-  return text;
 }
 
 }  // namespace
@@ -84,8 +82,12 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
   workers = std::clamp<size_t>(workers, 1, pieces);
   if (workers == 1) {
     LineColorizer colorizer(markup, keyWords);
-    for (size_t index = 0; index < pieces; ++index)
-      out.Append(ConvertPiece(pieceText(index), tabReplacement, colorizer, lineBreak)->View());
+    StringBuilder text;
+    for (size_t index = 0; index < pieces; ++index) {
+      ConvertPiece(pieceText(index), tabReplacement, colorizer, lineBreak, text);
+      out.Append(text.View());
+      text.Remove(0, text.Length());
+    }
     return;
   }
 
@@ -96,6 +98,9 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
   // At most `window` pieces are converted ahead of the one appended next.
   const size_t window = 2 * workers;
   std::vector<Slot> slots(window);
+  // Piece buffers appended and emptied, for the next pieces: fresh memory for every piece would
+  // have the workers queue for the page faults.
+  std::vector<std::unique_ptr<StringBuilder>> emptied;
   std::mutex lock;
   std::condition_variable pieceDone, roomFreed;
   size_t next = 0;      // the next piece to convert
@@ -106,16 +111,21 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
     std::optional<LineColorizer> colorizer;
     for (;;) {
       size_t index;
+      Slot result;
       {
         std::unique_lock<std::mutex> hold(lock);
         roomFreed.wait(hold, [&] { return stop || next == pieces || next < appended + window; });
         if (stop || next == pieces) return;
         index = next++;
+        if (!emptied.empty()) {
+          result.text = std::move(emptied.back());
+          emptied.pop_back();
+        }
       }
-      Slot result;
       try {
         if (!colorizer) colorizer.emplace(markup, *tables[worker]);
-        result.text = ConvertPiece(pieceText(index), tabReplacement, *colorizer, lineBreak);
+        if (!result.text) result.text = std::make_unique<StringBuilder>();
+        ConvertPiece(pieceText(index), tabReplacement, *colorizer, lineBreak, *result.text);
       } catch (...) {
         result.error = std::current_exception();
       }
@@ -168,6 +178,9 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
     roomFreed.notify_all();
     if (slot.error) std::rethrow_exception(slot.error);
     out.Append(slot.text->View());
+    slot.text->Remove(0, slot.text->Length());
+    std::lock_guard<std::mutex> hold(lock);
+    emptied.push_back(std::move(slot.text));
   }
 }
 
