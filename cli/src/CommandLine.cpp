@@ -17,6 +17,8 @@ const char* const kUsage =
     "      --separator        draw a line before each procedure\n"
     "      --no-separator     draw none, whatever the script chose\n"
     "  -e, --encoding NAME    code page of the inputs, e.g. windows-1251 (default windows-1252)\n"
+    "  -j, --jobs N           convert N inputs at once (default: one per core; 1 converts one\n"
+    "                         after the other on one thread)\n"
     "      --list-scripts     list the conversion scripts and exit\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n";
@@ -30,6 +32,8 @@ struct ValueOption {
   std::string Options::*target;
 };
 
+constexpr unsigned kMaxJobs = 1024;
+
 constexpr ValueOption kValueOptions[] = {
     {'s', "script", nullptr, &Options::script},
     {'o', "output", &Options::output, nullptr},
@@ -37,10 +41,19 @@ constexpr ValueOption kValueOptions[] = {
     {'t', "tab", nullptr, &Options::tab},
     {0, "font", nullptr, &Options::font},
     {'e', "encoding", nullptr, &Options::encoding},
+    {'j', "jobs", nullptr, nullptr},
 };
 
 void Store(Options& options, const ValueOption& option, std::string value) {
-  if (option.target) {
+  if (option.longName == "jobs") {
+    unsigned jobs = 0;
+    for (char c : value) {
+      if (c < '0' || c > '9' || jobs > kMaxJobs) throw UsageError("--jobs needs a number from 1 to 1024");
+      jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (jobs == 0 || jobs > kMaxJobs) throw UsageError("--jobs needs a number from 1 to 1024");
+    options.jobs = jobs;
+  } else if (option.target) {
     options.*option.target = std::move(value);
   } else {
     options.*option.optionalTarget = std::move(value);

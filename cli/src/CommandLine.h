@@ -16,6 +16,7 @@ struct Options {
   std::string font;
   std::optional<bool> separator;  // set after the script ran, when given
   std::string encoding;           // empty: the ANSI code page
+  unsigned jobs = 0;              // inputs converted at once, and threads of one conversion; 0: one per core
   bool listScripts = false;
   bool help = false;
   bool version = false;

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cerrno>
+#include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include "automation/CodePage.h"
 #include "automation/TextCase.h"
@@ -60,6 +62,9 @@ ConversionRun::ConversionRun(const Options& options) : options_(options) {
 }
 
 int ConversionRun::Run() {
+  const size_t jobs = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+  vindral::SetConversionThreads(jobs);
+  if (jobs > 1 && !noThreads_ && options_.inputs.size() > 1 && !OutputsMayCollide()) return RunInParallel(jobs);
   try {
     convert_ = vindral::CreateConvert();
   } catch (const Error& error) {
@@ -108,6 +113,10 @@ Text ConversionRun::ReadInput(const std::string& input) const {
 void ConversionRun::Deliver(const std::string& input, TextView document) {
   const Text outputPath = OutputPathFor(input);
   if (outputPath.empty()) {
+    if (standardOutput_) {
+      standardOutput_->append(automation::EncodeAnsi(document));
+      return;
+    }
     WriteStandardOutput(automation::EncodeAnsi(document));
     return;
   }
@@ -137,7 +146,9 @@ void ConversionRun::RefuseEarlierOutput(TextView outputPath) const {
   }
 }
 
-void ReportError(const std::string& file, const Error& error) {
+void ReportError(const std::string& file, const Error& error) { std::cerr << ErrorLine(file, error) << std::flush; }
+
+std::string ErrorLine(const std::string& file, const Error& error) {
   std::string message;
   if (!error.File().empty()) {
     message += ToUtf8(error.File());
@@ -145,11 +156,15 @@ void ReportError(const std::string& file, const Error& error) {
     message += ": ";
   }
   message += ToUtf8(error.Description()) + " (error " + std::to_string(error.Number()) + ")";
-  ReportMessage(file, message);
+  return MessageLine(file, message);
 }
 
 void ReportMessage(const std::string& file, const std::string& message) {
-  std::cerr << "codetint: " << file << ": " << message << std::endl;
+  std::cerr << MessageLine(file, message) << std::flush;
+}
+
+std::string MessageLine(const std::string& file, const std::string& message) {
+  return "codetint: " + file + ": " + message + "\n";
 }
 
 void WriteStandardOutput(std::string_view bytes) {
