@@ -1,5 +1,5 @@
-// One conversion of a ~20 MB generated VB source with HTML markup, as the program runs it, on one
-// thread (/1) and on one per core (/0).
+// One conversion of a ~20 MB generated VB source with HTML markup, as the program runs it, with
+// the line colorizer and with accurate colouring, on one thread and on as many as it takes.
 // Reports source throughput (bytes of the ANSI source file per second; source_MB_per_s in decimal
 // megabytes) and the peak resident memory of the conversion against twice the UTF-16 size of
 // source plus output.
@@ -35,17 +35,23 @@ double PeakResidentBytes() {
 }
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// Arguments: accurate colouring (1), with strings marked as the shipped scripts mark them; the
+// conversion's threads at most (0 for one per core).
 void BM_ConvertHtml(benchmark::State& state) {
   auto convert = automation::MakeRef<Convert>();
   AddKeyWords(*convert);
   SetHtmlMarkup(*convert);
+  if (state.range(0)) {
+    convert->SetAccurate(true);
+    convert->SetCodeString(u"<span style=\"color:#A31515\">");
+  }
   auto input = automation::MakeRef<StringBuilder>();
   SourceGenerator().AppendTo(*input, kSourceCharacters);
   input->HeapMinimize();
   convert->SetStringInput(input);
   const double sourceCharacters = input->Length();
 
-  vindral::SetConversionThreads(static_cast<size_t>(state.range(0)));
+  vindral::SetConversionThreads(static_cast<size_t>(state.range(1)));
   ResetPeakResident();
   for (auto _ : state) {
     convert->ConvertCode();
@@ -64,7 +70,13 @@ void BM_ConvertHtml(benchmark::State& state) {
   state.counters["budget_MB"] = budget / 1e6;
   state.counters["peak_over_budget"] = peak / budget;
 }
-BENCHMARK(BM_ConvertHtml)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ConvertHtml)
+    ->ArgNames({"accurate", "threads"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 }  // namespace
 

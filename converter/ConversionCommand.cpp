@@ -1,6 +1,5 @@
 #include "ConversionCommand.h"
 
-#include <array>
 #include <vector>
 
 #include "QtText.h"
@@ -32,13 +31,7 @@ void SetInput(vindral::Convert& convert, const ConversionRequest& request) {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 5> kAccepted = {u"frm", u"bas", u"cls", u"ctl", u"vb"};
-
-bool IsAccepted(std::u16string_view extension) {
-  for (std::u16string_view accepted : kAccepted)
-    if (extension == accepted) return true;
-  return false;
-}
+bool IsAccepted(std::u16string_view extension) { return vindral::IsSourceExtension(extension); }
 
 }  // namespace
 
@@ -58,6 +51,7 @@ Text RunConversion(vindral::Convert& convert, const ConversionRequest& request) 
   convert.InitializeCode(ToText(request.script));
   // After the script, which may set its own default, so that the check box decides.
   convert.SetSeperator(request.separator);
+  convert.SetLineNumbers(request.lineNumbers);
   convert.ConvertCode();
   return convert.StringOutput()->ToString();
 }

@@ -55,6 +55,7 @@ void MainWindow::RestoreSettings() {
     if (state < 0 || state > 2) return;
     chkProcSep_->setCheckState(kCheckStates[state]);
   });
+  RestoreKey([&] { chkLineNumbers_->setChecked(ToBoolean(read("LineNumbers", BooleanText(false)))); });
   RestoreKey([&] { txtFile_[0]->setText(read("VBFile", "")); });
   RestoreKey([&] { txtFile_[1]->setText(read("HTMLFile", "")); });
   RestoreKey([&] { txtTab_->setText(read("Tab", QString(4, QChar(0xA0)))); });
@@ -79,6 +80,7 @@ void MainWindow::SaveSettings() {
   };
   write("FontIndex", QString::number(cmbFont_->currentIndex()));
   write("Procedure", QString::number(StoredCheckState(chkProcSep_->checkState())));
+  write("LineNumbers", BooleanText(chkLineNumbers_->isChecked()));
   write("VBFile", txtFile_[0]->text());
   write("HTMLFile", txtFile_[1]->text());
   write("Tab", txtTab_->text());

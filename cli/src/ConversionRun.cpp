@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <thread>
+#include <new>
 
 #include "automation/CodePage.h"
 #include "automation/TextCase.h"
@@ -25,14 +25,9 @@ using automation::ToUtf8;
 namespace {
 
 constexpr std::string_view kStandardStream = "-";
-constexpr std::array<TextView, 5> kSourceExtensions = {u"frm", u"bas", u"cls", u"ctl", u"vb"};
 
 bool HasSourceExtension(vindral::Convert& convert, const std::string& path) {
-  const Text extension = convert.GetFileName(automation::Variant(FromUtf8(path)), u".");
-  for (TextView accepted : kSourceExtensions) {
-    if (extension == accepted) return true;
-  }
-  return false;
+  return vindral::IsSourceExtension(convert.GetFileName(automation::Variant(FromUtf8(path)), u"."));
 }
 
 std::string ReadStandardInput() {
@@ -55,9 +50,9 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-ConversionRun::ConversionRun(const Options& options) : options_(options) {
+ConversionRun::ConversionRun(const Options& options) : options_(options), encoding_(options.outputEncoding) {
   for (const std::string& input : options_.inputs) {
-    if (input != kStandardStream) fileInputs_.push_back(FromUtf8(input));
+    if (input != kStandardStream) inputFiles_.Add(FromUtf8(input));
   }
 }
 
@@ -77,6 +72,9 @@ int ConversionRun::Run() {
       ConvertInput(input);
     } catch (const Error& error) {
       ReportError(input, error);
+      status = 1;
+    } catch (const std::bad_alloc&) {
+      ReportError(input, Error(automation::errors::OutOfMemory));
       status = 1;
     } catch (const std::exception& error) {
       ReportMessage(input, error.what());
@@ -100,6 +98,7 @@ void ConversionRun::ConvertInput(const std::string& input) {
   convert.SetTabReplacement(FromUtf8(options_.tab));
   convert.InitializeCode(FromUtf8(options_.script));
   if (options_.separator) convert.SetSeperator(*options_.separator);
+  if (options_.lineNumbers) convert.SetLineNumbers(true);
   convert.ConvertCode();
   if (!convert.StringOutput()) automation::Raise(automation::errors::ObjectVariableNotSet);
   Deliver(input, convert.StringOutput()->View());
@@ -107,22 +106,22 @@ void ConversionRun::ConvertInput(const std::string& input) {
 
 Text ConversionRun::ReadInput(const std::string& input) const {
   if (input == kStandardStream) return vindral::InputTextFromBytes(ReadStandardInput(), options_.encoding);
-  return vindral::ReadInputFile(FromUtf8(input), options_.encoding, vindral::MissingInput::Fail);
+  return vindral::ReadInputFile(FromUtf8(input), options_.encoding);
 }
 
 void ConversionRun::Deliver(const std::string& input, TextView document) {
   const Text outputPath = OutputPathFor(input);
   if (outputPath.empty()) {
     if (standardOutput_) {
-      standardOutput_->append(automation::EncodeAnsi(document));
+      encoding_.Encode(document, [this](std::string_view bytes) { standardOutput_->append(bytes); });
       return;
     }
-    WriteStandardOutput(automation::EncodeAnsi(document));
+    encoding_.Encode(document, WriteStandardOutput);
     return;
   }
   RefuseEarlierOutput(outputPath);
-  vindral::WriteOutputFile(outputPath, document, fileInputs_);
-  writtenOutputs_.push_back(outputPath);
+  vindral::WriteOutputFile(outputPath, document, inputFiles_, encoding_);
+  writtenFiles_.Add(outputPath);
 }
 
 // Empty for standard output.
@@ -138,11 +137,9 @@ Text ConversionRun::OutputPathFor(const std::string& input) const {
 
 // Inputs with the same file name from different folders would share one output in --output-dir.
 void ConversionRun::RefuseEarlierOutput(TextView outputPath) const {
-  for (const Text& earlier : writtenOutputs_) {
-    if (earlier == outputPath || vindral::IsSameFile(earlier, outputPath)) {
-      automation::Raise(automation::errors::FileAlreadyExists,
-                        u"Output already written by an earlier input: " + Text(outputPath));
-    }
+  if (writtenFiles_.Holds(outputPath)) {
+    automation::Raise(automation::errors::FileAlreadyExists,
+                      u"Output already written by an earlier input: " + Text(outputPath));
   }
 }
 

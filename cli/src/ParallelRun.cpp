@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <utility>
@@ -81,6 +82,9 @@ int ConversionRun::RunInParallel(size_t jobs) {
           run.ConvertInput(input);
         } catch (const Error& error) {
           outcome.messages = ErrorLine(input, error);
+          outcome.failed = true;
+        } catch (const std::bad_alloc&) {
+          outcome.messages = ErrorLine(input, Error(automation::errors::OutOfMemory));
           outcome.failed = true;
         } catch (const std::exception& error) {
           outcome.messages = MessageLine(input, error.what());

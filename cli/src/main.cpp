@@ -8,6 +8,8 @@
 #include "ConversionRun.h"
 #include "automation/CodePage.h"
 #include "vindral/Library.h"
+#include "vindral/OutputFile.h"
+#include "vindral/Site.h"
 
 namespace {
 
@@ -49,9 +51,31 @@ void CheckUsable(const codetint::Options& options) {
       throw codetint::UsageError("unknown encoding " + options.encoding);
     }
   }
+  try {
+    vindral::OutputEncoding check(options.outputEncoding);
+  } catch (const automation::Error&) {
+    throw codetint::UsageError("unknown output encoding " + options.outputEncoding);
+  }
   struct stat info;
   const bool isScript = ::stat(NativeScriptPath(options.script).c_str(), &info) == 0 && S_ISREG(info.st_mode);
   if (!isScript) throw codetint::UsageError("no conversion script " + options.script + " (see --list-scripts)");
+}
+
+int PublishSite(const codetint::Options& options) {
+  vindral::SiteOptions site;
+  site.output = *options.site;
+  if (options.scriptGiven) site.script = FromUtf8(options.script);
+  site.jobs = options.jobs;
+  site.encoding = options.encoding;
+  std::vector<std::filesystem::path> projects(options.inputs.begin(), options.inputs.end());
+  try {
+    const vindral::SiteReport report = vindral::BuildSite(projects, site);
+    for (const std::string& problem : report.problems) std::cerr << "codetint: " << problem << '\n';
+    return report.problems.empty() ? 0 : 1;
+  } catch (const automation::Error& error) {
+    codetint::ReportError(*options.site, error);
+    return 1;
+  }
 }
 
 }  // namespace
@@ -74,5 +98,6 @@ int main(int argc, char** argv) {
     std::cerr << "codetint: " << error.what() << "\nTry 'codetint --help' for more information.\n";
     return kUsageStatus;
   }
+  if (options.site) return PublishSite(options);
   return codetint::ConversionRun(options).Run();
 }

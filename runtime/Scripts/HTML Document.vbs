@@ -1,10 +1,11 @@
-' A complete HTML5 document: the page's charset matches the windows-1252 output file (which
-' writes every other character as a reference), its title is the converted file's name, and
-' keywords and comments carry the editor's colours.
+' A complete HTML5 document: the page's charset matches the UTF-8 output file, its title is
+' the converted file's name, and keywords and comments carry the editor's colours.
 Option Explicit
 
 Const KeywordColor = "#000080"
 Const CommentColor = "#008000"
+Const StringColor = "#A31515"
+Const LineNumberColor = "#808080"
 
 Function HtmlEscape(ByVal s)
     s = Replace(s, "&", "&amp;")
@@ -38,6 +39,11 @@ If Len(title) = 0 Then title = "Visual Basic code"
 Convert.CodeBlue = "<span style=""color:" & KeywordColor & """>"
 Convert.CodeGreen = "<span style=""color:" & CommentColor & """>"
 Convert.CodeEndTag = "</span>"
+' Strings, Rem comments and member names as VB reads them; line numbers in grey, left out
+' when the code is selected.
+Convert.Accurate = True
+Convert.CodeString = "<span style=""color:" & StringColor & """>"
+Convert.CodeLineNumber = "<span style=""color:" & LineNumberColor & ";user-select:none"">"
 Convert.CodeLine = "<hr style=""border:0;border-top:1px solid #C0C0C0;margin:2px 0"">"
 Convert.LineBreak = "<br>"
 Convert.MakeDocument = True
@@ -46,7 +52,7 @@ With Convert.CodeBegin
     .Append "<!DOCTYPE html>" & vbCrLf
     .Append "<html>" & vbCrLf
     .Append "<head>" & vbCrLf
-    .Append "<meta charset=""windows-1252"">" & vbCrLf
+    .Append "<meta charset=""utf-8"">" & vbCrLf
     .Append "<title>" & HtmlEscape(title) & "</title>" & vbCrLf
     .Append "</head>" & vbCrLf
     .Append "<body style=""margin:8px;color:#000000;background:#FFFFFF"">" & vbCrLf

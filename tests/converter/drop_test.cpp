@@ -44,7 +44,7 @@ class DropTest : public QObject {
     QTest::newRow("module on the text box") << "Module1.bas" << "txtData" << true;
     QTest::newRow("class on the tab text") << "Class1.cls" << "txtTab" << true;
     QTest::newRow("text file") << "notes.txt" << "frmConvert" << false;
-    QTest::newRow("capital extension") << "Form1.FRM" << "frmConvert" << false;
+    QTest::newRow("capital extension, as copied from Windows") << "Form1.FRM" << "frmConvert" << true;
   }
 
   void droppedFileChoosesItAsTheInput() {
