@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "OptionalConversion.h"
+#include "VbLineLexer.h"
 #include "vindral/Library.h"
 #include "vindral/StringBuilder.h"
 
@@ -31,14 +34,19 @@ struct Slot {
   bool done = false;
 };
 
-// Converts one piece on its own into `text`: the piece starts at a line start and, unless it ends
-// the source, ends just past a CR LF, so its last line is empty and writes nothing.
-void ConvertPiece(TextView piece, TextView tabReplacement, LineColorizer& colorizer, TextView lineBreak,
+// Converts one piece on its own through `out`: the piece starts at a line start and, unless it
+// ends the source, ends just past a CR LF, so its last line is empty and writes nothing.
+using PieceConversion = std::function<void(TextView piece, const KeyWordTable& keyWords, CodeWriter& out)>;
+
+void ConvertPiece(TextView piece, const PieceConversion& convert, const KeyWordTable& keyWords, TextView lineBreak,
                   StringBuilder& text) {
   CodeWriter writer(text, lineBreak);
-  colorizer.EscapeAndColorize(piece, tabReplacement, writer);
+  convert(piece, keyWords, writer);
   writer.Finish();
 }
+
+void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
+                     TextView lineBreak, StringBuilder& out, std::span<const size_t> boundaries, size_t workers);
 
 }  // namespace
 
@@ -70,9 +78,50 @@ std::vector<size_t> LineStartsAtOrAfter(TextView source, std::span<const size_t>
   return starts;
 }
 
+std::vector<size_t> StatelessLineStarts(TextView source, std::vector<size_t> boundaries) {
+  size_t last = 0;
+  for (size_t& at : boundaries) {
+    at = std::max(at, last);
+    while (at > 0 && at < source.size()) {
+      size_t end = at - 2;  // the previous line's CR LF
+      while (end > 0 && ClassOf(source[end - 1]) == VbClass::Blank && !(source[end - 1] == u'\n' && end >= 2 &&
+                                                                         source[end - 2] == u'\r'))
+        --end;
+      if (end == 0 || source[end - 1] != u'_') break;
+      const size_t next = source.find(u"\r\n", at);
+      at = next == TextView::npos ? source.size() : next + 2;
+    }
+    last = at;
+  }
+  return boundaries;
+}
+
 void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const Markup& markup,
                                const KeyWordTable& keyWords, TextView lineBreak, StringBuilder& out,
                                std::span<const size_t> boundaries, size_t workers) {
+  ConvertInPieces(
+      source,
+      [&](TextView piece, const KeyWordTable& table, CodeWriter& writer) {
+        LineColorizer(markup, table).EscapeAndColorize(piece, tabReplacement, writer);
+      },
+      keyWords, lineBreak, out, boundaries, workers);
+}
+
+void ConvertWithOptionsInPieces(TextView source, TextView tabReplacement, const Markup& markup,
+                                const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
+                                StringBuilder& out, std::span<const size_t> boundaries, size_t workers) {
+  ConvertInPieces(
+      source,
+      [&](TextView piece, const KeyWordTable& table, CodeWriter& writer) {
+        ConvertWithOptions(piece, tabReplacement, markup, options, table, writer);
+      },
+      keyWords, lineBreak, out, boundaries, workers);
+}
+
+namespace {
+
+void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
+                     TextView lineBreak, StringBuilder& out, std::span<const size_t> boundaries, size_t workers) {
   const size_t pieces = boundaries.size() + 1;
   auto pieceText = [&](size_t index) {
     const size_t begin = index == 0 ? 0 : boundaries[index - 1];
@@ -81,10 +130,9 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
   };
   workers = std::clamp<size_t>(workers, 1, pieces);
   if (workers == 1) {
-    LineColorizer colorizer(markup, keyWords);
     StringBuilder text;
     for (size_t index = 0; index < pieces; ++index) {
-      ConvertPiece(pieceText(index), tabReplacement, colorizer, lineBreak, text);
+      ConvertPiece(pieceText(index), convert, keyWords, lineBreak, text);
       out.Append(text.View());
       text.Remove(0, text.Length());
     }
@@ -108,7 +156,6 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
   bool stop = false;
 
   auto work = [&](size_t worker) {
-    std::optional<LineColorizer> colorizer;
     for (;;) {
       size_t index;
       Slot result;
@@ -123,9 +170,8 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
         }
       }
       try {
-        if (!colorizer) colorizer.emplace(markup, *tables[worker]);
         if (!result.text) result.text = std::make_unique<StringBuilder>();
-        ConvertPiece(pieceText(index), tabReplacement, *colorizer, lineBreak, *result.text);
+        ConvertPiece(pieceText(index), convert, *tables[worker], lineBreak, *result.text);
       } catch (...) {
         result.error = std::current_exception();
       }
@@ -161,7 +207,7 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
     }
   }
   if (threads.running.empty()) {
-    EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, boundaries, 1);
+    ConvertInPieces(source, convert, keyWords, lineBreak, out, boundaries, 1);
     return;
   }
 
@@ -184,15 +230,36 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
   }
 }
 
-bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const Markup& markup,
-                                 const KeyWordTable& keyWords, TextView lineBreak, StringBuilder& out) {
-  const size_t workers = ConversionWorkers(source.size());
-  if (workers <= 1) return false;
+// Piece boundaries of about kPieceUnits each, at line starts.
+std::vector<size_t> PieceBoundaries(TextView source) {
   std::vector<size_t> targets;
   for (size_t at = kPieceUnits; at < source.size(); at += kPieceUnits) targets.push_back(at);
   std::vector<size_t> boundaries = LineStartsAtOrAfter(source, targets);
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-  EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, boundaries, workers);
+  return boundaries;
+}
+
+}  // namespace
+
+bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const Markup& markup,
+                                 const KeyWordTable& keyWords, TextView lineBreak, StringBuilder& out) {
+  const size_t workers = ConversionWorkers(source.size());
+  if (workers <= 1) return false;
+  EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, PieceBoundaries(source),
+                            workers);
+  return true;
+}
+
+bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, const Markup& markup,
+                                  const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
+                                  StringBuilder& out) {
+  // Line numbers count on from piece to piece, and a tab text that makes lines escapes whole.
+  if (options.lineNumbers || !options.lineEndsStayPut) return false;
+  const size_t workers = ConversionWorkers(source.size());
+  if (workers <= 1) return false;
+  std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
+  boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
   return true;
 }
 

@@ -14,6 +14,7 @@ namespace vindral {
 
 class KeyWordTable;
 class StringBuilder;
+struct ConversionOptions;
 struct Markup;
 
 // Source units below which a conversion stays on the calling thread.
@@ -32,6 +33,11 @@ size_t ConversionWorkers(size_t sourceUnits);
 // a CR LF, or the end of the source). Boundaries may repeat, giving empty pieces.
 std::vector<size_t> LineStartsAtOrAfter(automation::TextView source, std::span<const size_t> targets);
 
+// The same boundaries, each moved on past any line that may carry the accurate lexer's state into
+// the next (one that ends in "_" and blanks): a piece then starts, as the text does, with no
+// statement or comment going on.
+std::vector<size_t> StatelessLineStarts(automation::TextView source, std::vector<size_t> boundaries);
+
 // Appends to `out` what LineColorizer::EscapeAndColorize through a CodeWriter with `lineBreak`
 // appends (`tabReplacement` free of CR and LF), converting the pieces that `boundaries` (line
 // starts, ascending) cut on `workers` threads. Each worker looks keywords up in its own copy of
@@ -41,10 +47,21 @@ void EscapeAndColorizeInPieces(automation::TextView source, automation::TextView
                                const KeyWordTable& keyWords, automation::TextView lineBreak, StringBuilder& out,
                                std::span<const size_t> boundaries, size_t workers);
 
+// Appends to `out` what ConvertWithOptions through a CodeWriter with `lineBreak` appends, for
+// options without line numbers and with line ends that stay put, converting the pieces that
+// `boundaries` (from StatelessLineStarts) cut on `workers` threads.
+void ConvertWithOptionsInPieces(automation::TextView source, automation::TextView tabReplacement,
+                                const Markup& markup, const ConversionOptions& options, const KeyWordTable& keyWords,
+                                automation::TextView lineBreak, StringBuilder& out,
+                                std::span<const size_t> boundaries, size_t workers);
+
 // The same with pieces of about kPieceUnits and ConversionWorkers(source.size()) workers; returns
 // false, having done nothing, when that is one worker (the caller converts on its own thread).
 bool EscapeAndColorizeInParallel(automation::TextView source, automation::TextView tabReplacement,
                                  const Markup& markup, const KeyWordTable& keyWords, automation::TextView lineBreak,
                                  StringBuilder& out);
+bool ConvertWithOptionsInParallel(automation::TextView source, automation::TextView tabReplacement,
+                                  const Markup& markup, const ConversionOptions& options,
+                                  const KeyWordTable& keyWords, automation::TextView lineBreak, StringBuilder& out);
 
 }  // namespace vindral

@@ -5,6 +5,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "OptionalConversion.h"
 #include "ParallelConversion.h"
 #include "engine_test_support.h"
 #include "vindral/Convert.h"
@@ -160,6 +161,65 @@ TEST(ParallelConversion, ErrorOfTheFirstFailingPiece) {
   const KeyWordTable empty;
   EXPECT_EQ(ErrorOf([&] { InPieces(source, u"", markup, empty, u"", targets, 4); }),
             ErrorOf([&] { OneThread(source, u"", markup, empty, u""); }));
+}
+
+// Accurate colouring carries a statement or a comment on to the next line after " _": pieces start
+// only where nothing goes on.
+TEST(ParallelConversion, AccuratePiecesStartWhereNoStatementGoesOn) {
+  const Text source = u"a _\r\nb\r\n' c _ \t\r\nd\r\ne\u00A0_\u00A0\r\n\r\nf_\r\ng";
+  struct Case {
+    size_t target, expected;
+  };
+  const Case cases[] = {
+      {1, 8},    // after "a _", and inside "b": past b's line end
+      {9, 20},   // after a comment that goes on: past "d"
+      {21, 28},  // after "e _" with no-break blanks: past the empty line
+      {29, 33},  // after "f_", which the lexer may read as going on: to the end
+      {33, 33},  // the end
+  };
+  for (const Case& c : cases) {
+    const size_t target[] = {c.target};
+    EXPECT_EQ(StatelessLineStarts(source, LineStartsAtOrAfter(source, target)).front(), c.expected) << c.target;
+  }
+}
+
+TEST(ParallelConversion, AccuratePiecesGiveTheTextAndCapacityOfOneThread) {
+  const KeyWordTable table = Table();
+  std::mt19937 random(31);
+  static const char16_t* const kContinued[] = {u" _", u" _  ", u"_", u" _\t", u" _\r", u"Rem ", u" \"a _\r\n\"",
+                                               u"' x _", u"Sub f(a, _", u"x = 1 _"};
+  for (const Styles& style : {kStyles[0], kStyles[3]}) {
+    const Markup markup{style.blue, style.green, style.endTag, style.line, style.separator};
+    for (int variant = 0; variant < 4; ++variant) {
+      ConversionOptions options;
+      options.accurate = variant != 3;
+      options.plainEscaping = variant == 2 || variant == 3;
+      options.vbNet = variant == 1;
+      options.codeString = u"[S]";
+      const Text tab = u"  ";
+      Text source;
+      for (int line = 0; line < 40; ++line) {
+        source += RandomSource(random, random() % 8);
+        if (random() % 2) source += kContinued[random() % std::size(kContinued)];
+        source += u"\r\n";
+      }
+      StringBuilder one;
+      one.Append(u"[BEGIN]");
+      CodeWriter writer(one, style.lineBreak);
+      ConvertWithOptions(source, tab, markup, options, table, writer);
+      writer.Finish();
+      std::vector<size_t> everywhere(source.size() + 1);
+      for (size_t i = 0; i < everywhere.size(); ++i) everywhere[i] = i;
+      const std::vector<size_t> boundaries = StatelessLineStarts(source, LineStartsAtOrAfter(source, everywhere));
+      for (size_t workers : {1u, 4u}) {
+        StringBuilder pieces;
+        pieces.Append(u"[BEGIN]");
+        ConvertWithOptionsInPieces(source, tab, markup, options, table, style.lineBreak, pieces, boundaries, workers);
+        ASSERT_EQ(pieces.ToString(), one.ToString()) << style.name << ", variant " << variant;
+        ASSERT_EQ(pieces.Capacity(), one.Capacity());
+      }
+    }
+  }
 }
 
 // The conversion object splits a large source by itself; one thread gives the same output.
