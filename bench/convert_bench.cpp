@@ -74,6 +74,7 @@ BENCHMARK(BM_ConvertHtml)
     ->ArgNames({"accurate", "threads"})
     ->Args({0, 1})
     ->Args({0, 0})
+    ->Args({1, 1})
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
