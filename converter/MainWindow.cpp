@@ -471,13 +471,20 @@ ConversionRequest MainWindow::CurrentRequest() const {
 }
 
 void MainWindow::ConvertClicked() {
-  const ConversionRequest request = CurrentRequest();
+  ConversionRequest request = CurrentRequest();
   ShowSaved(QString());
   QString failure;
   {
     BusyCursor busy;
     try {
       vindral::Convert& convert = ConversionObject();
+      // Without the library at start-up the scripts could not be listed: list them on the first
+      // click that has it, so a fixed Keywords.vbs needs no restart.
+      if (cmbConversion_->count() == 0) {
+        ListScripts();
+        RestoreScript();
+        request = CurrentRequest();
+      }
       if (request.fromFile && !HasAcceptedExtension(convert, request.inputPath)) {
         failure = "Not a valid file extension";
       } else if (const QString refusal = RefuseRequest(request); !refusal.isEmpty()) {

@@ -76,6 +76,8 @@ class MainWindow : public QWidget {
   void StartUp();
   void ListScripts();
   void RestoreSettings();
+  // Selects the stored conversion script in the list.
+  void RestoreScript();
   void SaveSettings();
   void InputOptionClicked();
   void OutputOptionClicked();

@@ -65,13 +65,15 @@ void MainWindow::RestoreSettings() {
   RestoreKey([&] {
     if (ToBoolean(read("OpenFile", BooleanText(false)))) optVBFile_->setChecked(true);
   });
+  RestoreKey([&] { RestoreScript(); });
+}
+
+void MainWindow::RestoreScript() {
   // The chosen script, when it is still in the list; otherwise the first one stays selected. A
   // first run takes the HTML fragment, the markup most users are after.
-  RestoreKey([&] {
-    const int position =
-        cmbConversion_->findText(read("Conversion", "HTML.vbs"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (position >= 0) cmbConversion_->setCurrentIndex(position);
-  });
+  const int position = cmbConversion_->findText(store_.Read(kApplication, kSection, "Conversion", "HTML.vbs"),
+                                                Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (position >= 0) cmbConversion_->setCurrentIndex(position);
 }
 
 void MainWindow::SaveSettings() {

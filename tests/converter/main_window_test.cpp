@@ -485,6 +485,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(driver.messages().size(), size_t(1));
   }
 
+  // A start without the library lists no scripts; the first click that has the library lists
+  // them, so fixing Keywords.vbs needs no restart.
+  void scriptListIsFilledOnceTheLibraryStarts() {
+    const QString library = Scratch("late/");
+    QVERIFY(QDir().mkpath(library + "Resources"));
+    Driver driver(store_, Driver::Record, ProgramFolder(),
+                  [&] { return vindral::CreateConvertIn(ToText(library)); });
+    QCOMPARE(driver.Scripts()->count(), 0);
+    WriteBytes(library + "Resources/Keywords.vbs", "Convert.AddKeyWord \"Dim\"\r\n");
+    driver.UseText("Dim a");
+    ConvertToWindow(driver);
+    QVERIFY(driver.Scripts()->count() > 0);
+    QVERIFY(driver.messages().empty());
+  }
+
   void outputOverTheInputIsRefused() {
     const QString source = Scratch("Form1.frm");
     WriteBytes(source, "Dim a\r\n");
