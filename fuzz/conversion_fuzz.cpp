@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -79,12 +80,12 @@ const Text kBegin = u"<begin>", kEnd = u"<end>", kBlue = u"<b>", kEndTag = u"</b
 
 // ---- The plain model: each step as its description reads, one character at a time.
 
-Text Escaped(TextView source) {
+Text Escaped(TextView source, TextView tab) {
   Text out;
   char16_t previous = u'\n';  // a space that opens the text or a line is kept visible too
   for (char16_t c : source) {
     if (c == u'\t') {
-      out += kTab;
+      out += tab;
     } else if (c == u' ' && (previous == u' ' || previous == u'\n')) {
       out += u'\u00a0';
     } else if (c == u'&' || c == u'<' || c == u'>' || (c >= 128 && c <= 32767)) {
@@ -171,8 +172,8 @@ Text ColorizedLine(TextView line, bool separator) {
   return out;
 }
 
-Text ModelDocument(TextView source, bool separator, bool lineBreak) {
-  const Text escaped = Escaped(source);
+Text ModelDocument(TextView source, TextView tab, bool separator, bool lineBreak) {
+  const Text escaped = Escaped(source, tab);
   Text code;
   size_t start = 0;
   for (;;) {
@@ -218,7 +219,21 @@ Text Decoded(TextView document) {
   std::abort();
 }
 
-automation::Ref<vindral::Convert> MakeConvert(bool separator, bool lineBreak) {
+// The settings of one conversion. A tab replacement with a line end in it takes the driver's other
+// path; the round trip is then not decidable (a comment's end tag may meet the split tab's "<").
+struct Mode {
+  bool separator;
+  bool lineBreak;
+  Text tab;
+  bool roundTrip;
+};
+const Mode kModes[] = {
+    {true, true, kTab, true},
+    {false, false, kTab, true},
+    {true, true, u"<t\r\n>", false},
+};
+
+automation::Ref<vindral::Convert> MakeConvert(const Mode& mode) {
   auto convert = automation::MakeRef<vindral::Convert>();
   for (const KeyWord& k : KeyWords()) {
     std::vector<Variant> only;
@@ -231,9 +246,9 @@ automation::Ref<vindral::Convert> MakeConvert(bool separator, bool lineBreak) {
   convert->SetCodeEndTag(kEndTag);
   convert->SetCodeGreen(kGreen);
   convert->SetCodeLine(kLine);
-  convert->SetSeperator(separator);
-  convert->SetLineBreak(lineBreak ? kBreak : Text());
-  convert->SetTabReplacement(kTab);
+  convert->SetSeperator(mode.separator);
+  convert->SetLineBreak(mode.lineBreak ? kBreak : Text());
+  convert->SetTabReplacement(mode.tab);
   return convert;
 }
 
@@ -244,17 +259,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < source.size(); ++i)
     source[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
 
-  static const automation::Ref<vindral::Convert> converts[] = {MakeConvert(true, true), MakeConvert(false, false)};
-  for (size_t mode = 0; mode < 2; ++mode) {
-    const bool separator = mode == 0, lineBreak = mode == 0;
-    vindral::Convert& convert = *converts[mode];
+  static const automation::Ref<vindral::Convert> converts[] = {MakeConvert(kModes[0]), MakeConvert(kModes[1]),
+                                                               MakeConvert(kModes[2])};
+  for (size_t m = 0; m < std::size(kModes); ++m) {
+    const Mode& mode = kModes[m];
+    const bool separator = mode.separator, lineBreak = mode.lineBreak;
+    vindral::Convert& convert = *converts[m];
     auto input = automation::MakeRef<vindral::StringBuilder>();
     input->Append(source);
     convert.SetStringInput(input);
     convert.ConvertCode();
     const Text document = convert.StringOutput()->ToString();
 
-    const Text expected = ModelDocument(source, separator, lineBreak);
+    const Text expected = ModelDocument(source, mode.tab, separator, lineBreak);
     if (document != expected) Fail("conversion differs from the plain model", source, expected, document);
 
     // The colorizer's baseline scans against the widest ones the driver chose.
@@ -270,6 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Text narrow = kBegin + baseline.ToString() + kEnd;
     if (narrow != document) Fail("baseline colorizer differs", source, document, narrow);
 
+    if (!mode.roundTrip) continue;
     const Text decoded = Decoded(document);
     if (decoded != source) Fail("round trip lost the source", source, source, decoded);
   }
