@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (control->LastError().number != 0) Fail("a call that succeeded left an error behind", script);
     } catch (const automation::Error& e) {
       if (e.Number() == 0 || e.Description().empty()) Fail("an error without a number or description", script);
+      if (e.Line() < 1 || e.Column() < 1) Fail("an error without its place in the script", script);
       if (control->LastError().number != e.Number()) Fail("the control recorded another error", script);
     } catch (const std::exception& e) {
       std::cerr << "escaped as " << e.what() << "\n";
