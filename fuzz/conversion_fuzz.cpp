@@ -2,7 +2,7 @@
 // dropped) through Convert with the shipped keywords and a few odd entries, under markup that no
 // escaped text can hold ("<" never survives the escaping).
 //
-//   build-fuzz/fuzz/conversion_fuzz build-fuzz/fuzz-corpus/conversion fuzz/corpus/conversion
+//   build-clang/fuzz/conversion_fuzz build-clang/fuzz-corpus/conversion fuzz/corpus/conversion
 //
 // Each input must convert without error and give exactly the document of the plain model below,
 // with either vector width; and removing the markup and undoing the escaping must give it back.

@@ -1,7 +1,7 @@
 // Fuzzes the input step and the code pages: the input's first byte picks a code page, the rest are
 // the bytes of a source file.
 //
-//   build-fuzz/fuzz/input_text_fuzz build-fuzz/fuzz-corpus/input_text fuzz/corpus/input_text
+//   build-clang/fuzz/input_text_fuzz build-clang/fuzz-corpus/input_text fuzz/corpus/input_text
 //
 // Decoding never fails for a known code page and leaves no LF without its CR; the ANSI code page
 // gives every byte back; valid UTF-8 comes back byte for byte; text encoded for the ANSI code page

@@ -1,7 +1,7 @@
 // Fuzzes the folder-list patterns: the input's first byte is the pattern's length in UTF-16 units,
 // the rest little-endian units, the pattern first and then the name.
 //
-//   build-fuzz/fuzz/name_pattern_fuzz build-fuzz/fuzz-corpus/name_pattern fuzz/corpus/name_pattern
+//   build-clang/fuzz/name_pattern_fuzz build-clang/fuzz-corpus/name_pattern fuzz/corpus/name_pattern
 //
 // The compiled pattern answers as a plain matcher over the pattern text does, and both refuse the
 // same patterns with error 93.

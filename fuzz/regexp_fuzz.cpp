@@ -2,7 +2,7 @@
 // 4 Multiline), the second the pattern's length in UTF-16 units, the rest little-endian units, the
 // pattern first and then the subject (lone surrogates included).
 //
-//   build-fuzz/fuzz/regexp_fuzz build-fuzz/fuzz-corpus/regexp fuzz/corpus/regexp
+//   build-clang/fuzz/regexp_fuzz build-clang/fuzz-corpus/regexp fuzz/corpus/regexp
 //
 // A bad pattern or a match that exhausts the matcher fails with a numbered error only; Test,
 // Replace and Execute agree on whether there is a match; replacing each match by itself gives the

@@ -1,7 +1,7 @@
 // Fuzzes the VBScript engine: any script text (the input read as UTF-8) run by a fresh script
 // control with a short time limit, MsgBox and InputBox answered silently.
 //
-//   build-fuzz/fuzz/script_fuzz -timeout=20 build-fuzz/fuzz-corpus/script tests/vbscript/scripts
+//   build-clang/fuzz/script_fuzz -timeout=20 build-clang/fuzz-corpus/script tests/vbscript/scripts
 //
 // A script may fail, but only with a numbered error that the control also records, and it may not
 // run much past its limit.
