@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 DEBIAN_PACKAGES = cmake make g++ pkg-config libicu-dev libgtest-dev libgmock-dev libbenchmark-dev \
-	qt6-base-dev libpcre2-dev xvfb xauth chromium fonts-dejavu-core clang libclang-rt-14-dev llvm
+	qt6-base-dev libfontconfig-dev libpcre2-dev xvfb xauth chromium fonts-dejavu-core clang libclang-rt-14-dev llvm
 # Node.js may come from elsewhere than Debian (its npm then comes with it).
 NODE_PACKAGES = $(shell command -v node >/dev/null && command -v npm >/dev/null || echo nodejs npm)
 

@@ -1,6 +1,5 @@
 #include "ConversionCommand.h"
 
-#include <array>
 #include <vector>
 
 #include "QtText.h"
@@ -9,6 +8,7 @@
 #include "vindral/InputText.h"
 #include "vindral/OutputFile.h"
 #include "vindral/StringBuilder.h"
+#include "vbscript/ScriptControl.h"
 
 using automation::Text;
 
@@ -29,12 +29,19 @@ void SetInput(vindral::Convert& convert, const ConversionRequest& request) {
 
 }  // namespace
 
+namespace {
+
+bool IsAccepted(std::u16string_view extension) { return vindral::IsSourceExtension(extension); }
+
+}  // namespace
+
 bool HasAcceptedExtension(vindral::Convert& convert, const QString& path) {
-  static constexpr std::array<std::u16string_view, 5> kAccepted = {u"frm", u"bas", u"cls", u"ctl", u"vb"};
-  const Text extension = convert.GetFileName(automation::Variant(ToText(path)), u".");
-  for (std::u16string_view accepted : kAccepted)
-    if (extension == accepted) return true;
-  return false;
+  return IsAccepted(convert.GetFileName(automation::Variant(ToText(path)), u"."));
+}
+
+bool HasAcceptedExtension(const QString& path) {
+  const qsizetype dot = path.lastIndexOf('.');
+  return dot >= 0 && IsAccepted(ToText(path.mid(dot + 1)));
 }
 
 Text RunConversion(vindral::Convert& convert, const ConversionRequest& request) {
@@ -55,7 +62,11 @@ void SaveDocument(const ConversionRequest& request, automation::TextView documen
 }
 
 QString DescribeFailure(const automation::Error& error) {
-  QString message = QString("Error %1: %2").arg(error.Number()).arg(ToQString(error.Description()));
+  // The engine's own text speaks of the script control, which the user never sees.
+  const QString description = error.Number() == vbscript::kTimeoutError
+                                  ? QString("The conversion script ran longer than its time limit and was stopped.")
+                                  : ToQString(error.Description());
+  QString message = QString("Error %1: %2").arg(error.Number()).arg(description);
   if (!error.File().empty() || error.Line() > 0) {
     message += QString("\n\nScript: %1").arg(ToQString(error.File()));
     if (error.Line() > 0) message += QString(", line %1").arg(error.Line());
@@ -63,4 +74,10 @@ QString DescribeFailure(const automation::Error& error) {
     if (!error.LineText().empty()) message += QString("\n%1").arg(ToQString(error.LineText()));
   }
   return message;
+}
+
+QString RefuseRequest(const ConversionRequest& request) {
+  if (request.toFile && request.outputPath.isEmpty())
+    return "No file was given under \"Save to:\". Type the path of the document to write, or choose it with Browse.";
+  return QString();
 }

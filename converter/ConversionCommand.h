@@ -22,14 +22,20 @@ struct ConversionRequest {
   QString outputPath;
 };
 
-// Whether the text after the last "." of `path` is exactly frm, bas, cls, ctl or vb.
+// Whether the text after the last "." of `path` is frm, bas, cls, ctl or vb, in any letter case.
 bool HasAcceptedExtension(vindral::Convert& convert, const QString& path);
+// The same test without a conversion object, for a file dropped on the window.
+bool HasAcceptedExtension(const QString& path);
 
 // Sets the input and options, runs the chosen script and converts; returns the document.
 automation::Text RunConversion(vindral::Convert& convert, const ConversionRequest& request);
 
-// Writes the document to the output path in the code page, never over the input file.
+// Writes the document to the output path in UTF-8, never over the input file.
 void SaveDocument(const ConversionRequest& request, automation::TextView document);
 
-// "Error N: description", and for a script error the script file and line.
+// "Error N: description", and for a script error the script file and line. A script stopped for
+// running too long is said to be so.
 QString DescribeFailure(const automation::Error& error);
+
+// What is wrong with the request before anything runs, or an empty text.
+QString RefuseRequest(const ConversionRequest& request);

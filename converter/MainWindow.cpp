@@ -5,10 +5,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +25,7 @@
 #include "FontList.h"
 #include "QtText.h"
 #include "ResultWindow.h"
+#include "SelectionKeepingLineEdit.h"
 #include "automation/Collection.h"
 #include "vindral/Convert.h"
 #include "vindral/Library.h"
@@ -113,6 +119,30 @@ Widget* Named(const char* name, Args&&... args) {
   return widget;
 }
 
+// The first local file among dropped ones that the conversion takes, or an empty text.
+QString DroppedVbFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return QString();
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && HasAcceptedExtension(url.toLocalFile())) return url.toLocalFile();
+  return QString();
+}
+
+// Files that are no VB files are refused whole, rather than dropped as their names.
+bool IsDroppable(const QMimeData* data) {
+  return data && (!DroppedVbFile(data).isEmpty() || (!data->hasUrls() && data->hasText()));
+}
+
+// The folder a Browse dialog starts in: that of the path in its box, when it exists; else empty,
+// which leaves the dialog's own start.
+QString StartingFolder(const QString& path) {
+  if (path.trimmed().isEmpty()) return QString();
+  const QDir folder = QFileInfo(QString(path).replace('\\', '/')).absoluteDir();
+  return folder.exists() ? folder.absolutePath() : QString();
+}
+
+// The path as the library writes it, made absolute, for the desktop to open.
+QString AbsolutePath(const QString& path) { return QFileInfo(QString(path).replace('\\', '/')).absoluteFilePath(); }
+
 }  // namespace
 
 MainWindow::MainWindow(QString programFolder, SettingsStore& store, QWidget* parent)
@@ -128,6 +158,7 @@ MainWindow::MainWindow(QString programFolder, SettingsStore& store, QWidget* par
   setObjectName("frmConvert");
   setWindowTitle("Codetint");
   setFixedSize(kClientSize);
+  setAcceptDrops(true);
   BuildControls();
   ConnectOptionRules();
   StartUp();
@@ -149,13 +180,15 @@ void MainWindow::BuildControls() {
 QGroupBox* MainWindow::BuildInputFrame() {
   QGroupBox* frame = NewFrame("frameInput", "Input:", this);
   QWidget* panel = NewPanel("picInput", frame);
-  optVBFile_ = Named<QRadioButton>("optVBFile", "VB file:", panel);
+  optVBFile_ = Named<QRadioButton>("optVBFile", "&VB file:", panel);
   txtFile_[0] = Named<QLineEdit>("txtFile0", panel);
-  cmdBrowse_[0] = Named<QPushButton>("cmdBrowse0", "Browse", panel);
-  optText_ = Named<QRadioButton>("optText", "Text:", panel);
+  cmdBrowse_[0] = Named<QPushButton>("cmdBrowse0", "&Browse", panel);
+  optText_ = Named<QRadioButton>("optText", "&Text:", panel);
   txtData_ = Named<QPlainTextEdit>("txtData", panel);
   txtData_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  txtData_->setTabChangesFocus(false);
+  // Tab leaves the box like any other control; pasted text keeps its tabs.
+  txtData_->setTabChangesFocus(true);
+  txtData_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -171,13 +204,25 @@ QGroupBox* MainWindow::BuildInputFrame() {
 QGroupBox* MainWindow::BuildOutputFrame() {
   QGroupBox* frame = NewFrame("frameOutput", "Output:", this);
   QWidget* panel = NewPanel("picOutput", frame);
-  optSaveFile_ = Named<QRadioButton>("optSaveFile", "Save to:", panel);
+  optSaveFile_ = Named<QRadioButton>("optSaveFile", "&Save to:", panel);
   txtFile_[1] = Named<QLineEdit>("txtFile1", panel);
-  cmdBrowse_[1] = Named<QPushButton>("cmdBrowse1", "Browse", panel);
-  optShowInForm_ = Named<QRadioButton>("optShowInForm", "Show result in form", panel);
+  cmdBrowse_[1] = Named<QPushButton>("cmdBrowse1", "Brows&e", panel);
+  optShowInForm_ = Named<QRadioButton>("optShowInForm", "Show &result in form", panel);
   txtFile_[1]->setEnabled(false);
   PaintEditable(*txtFile_[1], false);
   cmdBrowse_[1]->setEnabled(false);
+  // Where the last conversion was saved, with the way to open it; the row keeps its place empty.
+  lblSaved_ = Named<QLabel>("lblSaved", panel);
+  lblSaved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  cmdOpenSaved_ = Named<QPushButton>("cmdOpenSaved", "&Open", panel);
+  cmdPreview_ = Named<QPushButton>("cmdPreview", "Previe&w", panel);
+  for (QWidget* control : std::initializer_list<QWidget*>{lblSaved_, cmdOpenSaved_, cmdPreview_}) {
+    QSizePolicy policy = control->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    control->setSizePolicy(policy);
+    control->hide();
+  }
+  lblSaved_->setSizePolicy(QSizePolicy::Ignored, lblSaved_->sizePolicy().verticalPolicy());
 
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -185,28 +230,30 @@ QGroupBox* MainWindow::BuildOutputFrame() {
   grid->addWidget(txtFile_[1], 0, 1);
   grid->addWidget(cmdBrowse_[1], 0, 2);
   grid->addWidget(optShowInForm_, 1, 0, 1, 3);
+  auto* saved = new QHBoxLayout;
+  saved->addWidget(lblSaved_, 1);
+  saved->addWidget(cmdOpenSaved_);
+  saved->addWidget(cmdPreview_);
+  grid->addLayout(saved, 2, 0, 1, 3);
   return frame;
 }
 
 QGroupBox* MainWindow::BuildOptionsFrame() {
   QGroupBox* frame = NewFrame("frameOptions", "Options:", this);
   QWidget* panel = NewPanel("picOptions", frame);
-  auto* lblFont = Named<QLabel>("lblFont", "Font:", panel);
+  auto* lblFont = Named<QLabel>("lblFont", "&Font:", panel);
   cmbFont_ = Named<QComboBox>("cmbFont", panel);
-  auto* lblType = Named<QLabel>("lblType", "Conversion:", panel);
+  lblFont->setBuddy(cmbFont_);
+  auto* lblType = Named<QLabel>("lblType", "Co&nversion:", panel);
   cmbConversion_ = Named<QComboBox>("cmbConversion", panel);
-  auto* lblTab = Named<QLabel>("lblTab", "Tab to:", panel);
-  txtTab_ = Named<QLineEdit>("txtTab", QString(4, QChar(0xA0)), panel);
-  chkProcSep_ = Named<QCheckBox>("chkProcSep", "Procedure Seperator", panel);
+  lblType->setBuddy(cmbConversion_);
+  auto* lblTab = Named<QLabel>("lblTab", "T&ab to:", panel);
+  txtTab_ = Named<SelectionKeepingLineEdit>("txtTab", QString(4, QChar(0xA0)), panel);
+  lblTab->setBuddy(txtTab_);
+  chkProcSep_ = Named<QCheckBox>("chkProcSep", "&Procedure Seperator", panel);
   chkProcSep_->setCheckState(Qt::Checked);
   // A greyed state comes only from the store; the user's clicks toggle between two states.
   connect(chkProcSep_, &QCheckBox::clicked, chkProcSep_, [this] { chkProcSep_->setTristate(false); });
-  // The selection stays visible when the box loses the focus.
-  QPalette tabPalette = txtTab_->palette();
-  tabPalette.setColor(QPalette::Inactive, QPalette::Highlight, tabPalette.color(QPalette::Active, QPalette::Highlight));
-  tabPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                      tabPalette.color(QPalette::Active, QPalette::HighlightedText));
-  txtTab_->setPalette(tabPalette);
   cmbFont_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cmbConversion_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
@@ -226,8 +273,12 @@ QGroupBox* MainWindow::BuildOptionsFrame() {
 QWidget* MainWindow::BuildSideColumn() {
   auto* column = new QWidget(this);
   column->setFixedWidth(100);
-  cmdConvert_ = Named<QPushButton>("cmdConvert", "Convert", column);
-  cmdExit_ = Named<QPushButton>("cmdExit", "Exit", column);
+  cmdConvert_ = Named<QPushButton>("cmdConvert", "&Convert", column);
+  cmdExit_ = Named<QPushButton>("cmdExit", "E&xit", column);
+  // Painted as the default; Enter in a one-line box reaches it through keyPressEvent, and
+  // Enter on another focused button presses that one.
+  cmdConvert_->setDefault(true);
+  cmdExit_->setAutoDefault(true);
   lblAuthor_ = Named<QLabel>("lblAuthor", "The Codetint authors", column);
   lblAuthor_->setAlignment(Qt::AlignCenter);
   lblAuthor_->setWordWrap(true);
@@ -263,8 +314,17 @@ void MainWindow::ConnectOptionRules() {
   onSelect(optShowInForm_, &MainWindow::OutputOptionClicked);
   connect(cmdConvert_, &QPushButton::clicked, this, &MainWindow::ConvertClicked);
   connect(cmdExit_, &QPushButton::clicked, this, &MainWindow::ExitClicked);
-  for (int index = 0; index < 2; ++index)
+  for (int index = 0; index < 2; ++index) {
+    cmdBrowse_[index]->setAutoDefault(true);
     connect(cmdBrowse_[index], &QPushButton::clicked, this, [this, index] { BrowseClicked(index); });
+  }
+  cmdOpenSaved_->setAutoDefault(true);
+  cmdPreview_->setAutoDefault(true);
+  connect(cmdOpenSaved_, &QPushButton::clicked, this, &MainWindow::OpenSaved);
+  connect(cmdPreview_, &QPushButton::clicked, this, &MainWindow::PreviewClicked);
+  // Boxes that take a text drop themselves still hand a dropped VB file to the window.
+  for (QWidget* box : std::initializer_list<QWidget*>{txtData_->viewport(), txtFile_[0], txtFile_[1], txtTab_})
+    box->installEventFilter(this);
 }
 
 void MainWindow::StartUp() {
@@ -318,7 +378,63 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     OpenHomepage();
     return true;
   }
+  if (watched != lblHomepage_) {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedVbFile(drag->mimeData()).isEmpty()) break;
+        drag->acceptProposedAction();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DroppedVbFile(drop->mimeData()).isEmpty()) break;
+        Drop(drop->mimeData());
+        drop->acceptProposedAction();
+        return true;
+      }
+      default:
+        break;
+    }
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      !(event->modifiers() & ~(Qt::KeypadModifier))) {
+    if (cmdConvert_->isEnabled()) cmdConvert_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (IsDroppable(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (IsDroppable(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (Drop(event->mimeData())) event->acceptProposedAction();
+}
+
+bool MainWindow::Drop(const QMimeData* data) {
+  if (!IsDroppable(data)) return false;
+  const QString file = DroppedVbFile(data);
+  if (!file.isEmpty()) {
+    optVBFile_->setChecked(true);
+    txtFile_[0]->setText(file);
+    return true;
+  }
+  // Inserted where the cursor is, as a paste would, so nothing typed before is lost.
+  optText_->setChecked(true);
+  txtData_->insertPlainText(data->text());
+  txtData_->setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 void MainWindow::OpenHomepage() {
@@ -347,6 +463,7 @@ ConversionRequest MainWindow::CurrentRequest() const {
 
 void MainWindow::ConvertClicked() {
   const ConversionRequest request = CurrentRequest();
+  ShowSaved(QString());
   QString failure;
   {
     BusyCursor busy;
@@ -354,12 +471,18 @@ void MainWindow::ConvertClicked() {
       vindral::Convert& convert = ConversionObject();
       if (request.fromFile && !HasAcceptedExtension(convert, request.inputPath)) {
         failure = "Not a valid file extension";
+      } else if (const QString refusal = RefuseRequest(request); !refusal.isEmpty()) {
+        failure = refusal;
       } else {
         const automation::Text document = RunConversion(convert, request);
+        lastDocument_ = ToQString(document);
         if (request.toFile) {
           SaveDocument(request, document);
+          ShowSaved(request.outputPath);
+          // An open result window follows the last conversion, however it was delivered.
+          if (result_) result_->SetResult(lastDocument_);
         } else {
-          ShowResult(ToQString(document));
+          ShowResult(lastDocument_);
         }
         return;
       }
@@ -374,11 +497,20 @@ void MainWindow::ConvertClicked() {
 
 void MainWindow::BrowseClicked(int index) {
   try {
+    QLineEdit& path = *txtFile_.at(static_cast<size_t>(index));
     // Each click has a dialog object of its own, so each starts at the first file type.
     auto dialogs = automation::MakeRef<vindral::OpenSave>();
-    dialogs->SetFilter(index == 0 ? InputFilter() : OutputFilter());
-    dialogs->OpenFile(static_cast<int32_t>(static_cast<uint32_t>(winId())), u"Open file");
-    txtFile_.at(static_cast<size_t>(index))->setText(ToQString(dialogs->File()));
+    dialogs->SetInitialFolder(ToText(StartingFolder(path.text())));
+    const auto owner = static_cast<int32_t>(static_cast<uint32_t>(winId()));
+    if (index == 0) {
+      dialogs->SetFilter(InputFilter());
+      dialogs->OpenFile(owner, u"Open file");
+    } else {
+      dialogs->SetFilter(OutputFilter());
+      dialogs->SetFlags(vindral::OFN_OVERWRITEPROMPT);
+      dialogs->SaveFile(owner, u"Save file");
+    }
+    if (!dialogs->File().empty()) path.setText(ToQString(dialogs->File()));
   } catch (const automation::Error& error) {
     ShowFailure(DescribeFailure(error));
   } catch (const std::exception& error) {
@@ -387,7 +519,7 @@ void MainWindow::BrowseClicked(int index) {
 }
 
 void MainWindow::ShowResult(const QString& text) {
-  if (!result_) result_ = new ResultWindow;
+  if (!result_) result_ = new ResultWindow(&store_);
   result_->SetResult(text);
   result_->show();
   result_->raise();
@@ -395,6 +527,30 @@ void MainWindow::ShowResult(const QString& text) {
 }
 
 void MainWindow::ShowFailure(const QString& text) { showMessage_(QMessageBox::Critical, "Error", text); }
+
+void MainWindow::ShowSaved(const QString& path) {
+  savedPath_ = path.isEmpty() ? QString() : AbsolutePath(path);
+  const bool saved = !savedPath_.isEmpty();
+  // A long path loses its middle, so that the file name stays in view.
+  const QString text = "Saved to " + QDir::toNativeSeparators(savedPath_);
+  lblSaved_->setText(saved ? lblSaved_->fontMetrics().elidedText(text, Qt::ElideMiddle, qMax(lblSaved_->width(), 200))
+                           : QString());
+  lblSaved_->setToolTip(saved ? QDir::toNativeSeparators(savedPath_) : QString());
+  lblSaved_->setVisible(saved);
+  cmdOpenSaved_->setVisible(saved);
+  cmdPreview_->setVisible(saved);
+}
+
+// The desktop's program for the file type opens it.
+void MainWindow::OpenSaved() {
+  if (!savedPath_.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(savedPath_)))
+    ShowFailure("No program could be started to open " + QDir::toNativeSeparators(savedPath_) + ".");
+}
+
+void MainWindow::PreviewClicked() {
+  ShowResult(lastDocument_);
+  result_->ShowPreview();
+}
 
 void MainWindow::ExitClicked() {
   close();

@@ -15,6 +15,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -46,12 +47,19 @@ class MainWindow : public QWidget {
  public slots:
   void ConvertClicked();
   void ExitClicked();
-  // Lets the user pick the path of row `index` (0 input, 1 output) in the open dialog.
+  // Lets the user pick the path of row `index` in the file dialog: the open dialog for the
+  // input, the save dialog for the output; a cancelled dialog leaves the path as it was.
   void BrowseClicked(int index);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Enter anywhere but in the text box or on a button converts.
+  void keyPressEvent(QKeyEvent* event) override;
+  // A dropped VB file becomes the input file, dropped text goes into "Text:".
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();
@@ -72,6 +80,14 @@ class MainWindow : public QWidget {
   ConversionRequest CurrentRequest() const;
   void ShowResult(const QString& text);
   void ShowFailure(const QString& text);
+  void ShowSaved(const QString& path);
+  void OpenSaved();
+  void PreviewClicked();
+  bool Drop(const QMimeData* data);
+
+  // The output of the last conversion, whether it was saved or shown, and where it was saved.
+  QString lastDocument_;
+  QString savedPath_;
 
   QString programFolder_;
   SettingsStore& store_;
@@ -94,4 +110,7 @@ class MainWindow : public QWidget {
   QCheckBox* chkProcSep_ = nullptr;
   QLabel* lblAuthor_ = nullptr;
   QLabel* lblHomepage_ = nullptr;
+  QLabel* lblSaved_ = nullptr;
+  QPushButton* cmdOpenSaved_ = nullptr;
+  QPushButton* cmdPreview_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "FontList.h"
 #include "MainWindow.h"
 #include "QtText.h"
 #include "SettingsStore.h"
@@ -42,8 +43,10 @@ void MainWindow::RestoreSettings() {
   const auto read = [this](const char* key, const QString& fallback) {
     return store_.Read(kApplication, kSection, key, fallback);
   };
+  // A first run starts with the system's fixed-pitch family, as code is read in one.
   RestoreKey([&] {
-    const int16_t position = ToInteger(read("FontIndex", "0"));
+    const int fixedPitch = FixedPitchPosition(*cmbFont_);
+    const int16_t position = ToInteger(read("FontIndex", QString::number(fixedPitch >= 0 ? fixedPitch : 0)));
     // The list refuses a position it does not have and is then left without a selection.
     cmbFont_->setCurrentIndex(position >= 0 && position < cmbFont_->count() ? position : -1);
   });
@@ -61,9 +64,11 @@ void MainWindow::RestoreSettings() {
   RestoreKey([&] {
     if (ToBoolean(read("OpenFile", BooleanText(false)))) optVBFile_->setChecked(true);
   });
-  // The chosen script, when it is still in the list; otherwise the first one stays selected.
+  // The chosen script, when it is still in the list; otherwise the first one stays selected. A
+  // first run takes the HTML fragment, the markup most users are after.
   RestoreKey([&] {
-    const int position = cmbConversion_->findText(read("Conversion", ""), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int position =
+        cmbConversion_->findText(read("Conversion", "HTML.vbs"), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (position >= 0) cmbConversion_->setCurrentIndex(position);
   });
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -49,7 +50,6 @@ bool ScreenshotRequested() { return qEnvironmentVariableIsSet(kFolderVariable); 
 int TakeScreenshots(MainWindow& window) {
   const QDir folder(qEnvironmentVariable(kFolderVariable));
   window.findChild<QRadioButton*>("optText")->setChecked(true);
-  window.findChild<QRadioButton*>("optShowInForm")->setChecked(true);
   window.findChild<QPlainTextEdit*>("txtData")->setPlainText(kSample);
   auto* scripts = window.findChild<QComboBox*>("cmbConversion");
   if (const int html = scripts->findText("HTML.vbs"); html >= 0) scripts->setCurrentIndex(html);
@@ -57,9 +57,18 @@ int TakeScreenshots(MainWindow& window) {
     qCritical("%s", qPrintable(text));
   });
   if (!WaitUntilShown(window)) return 1;
+
+  // The main window after saving the sample, with where it went and the way to open it.
+  window.findChild<QRadioButton*>("optSaveFile")->setChecked(true);
+  window.findChild<QLineEdit*>("txtFile1")->setText(QDir::home().filePath("Module1.htm"));
+  window.ConvertClicked();
   if (!Save(window, folder.filePath("main-window.png"))) return 1;
+
+  window.findChild<QRadioButton*>("optShowInForm")->setChecked(true);
   window.ConvertClicked();
   ResultWindow* result = window.Result();
   if (!result || !WaitUntilShown(*result)) return 1;
-  return Save(*result, folder.filePath("result-window.png")) ? 0 : 1;
+  if (!Save(*result, folder.filePath("result-window.png"))) return 1;
+  result->ShowPreview();
+  return Save(*result, folder.filePath("preview.png")) ? 0 : 1;
 }

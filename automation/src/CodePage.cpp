@@ -74,6 +74,11 @@ bool IsAnsiCodePage(const UConverter& converter) {
 
 }  // namespace
 
+int AnsiByte(char16_t unit) {
+  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
+  return ByteOfSpecial(unit);
+}
+
 Text DecodeAnsi(std::string_view bytes) {
   Text text(bytes.size(), u'\0');
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -88,11 +93,7 @@ std::string EncodeAnsi(TextView text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
-    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
-      out += static_cast<char>(unit);
-      continue;
-    }
-    if (const int byte = ByteOfSpecial(unit); byte >= 0) {
+    if (const int byte = AnsiByte(unit); byte >= 0) {
       out += static_cast<char>(byte);
       continue;
     }

@@ -16,7 +16,11 @@ const char* const kUsage =
     "      --font NAME        font family handed to the script (default none)\n"
     "      --separator        draw a line before each procedure\n"
     "      --no-separator     draw none, whatever the script chose\n"
-    "  -e, --encoding NAME    code page of the inputs, e.g. windows-1251 (default windows-1252)\n"
+    "  -e, --encoding NAME    code page of inputs without a byte-order mark, e.g. windows-1251\n"
+    "                         (default: UTF-8 where the bytes are UTF-8, else windows-1252)\n"
+    "      --output-encoding NAME\n"
+    "                         code page of the output (default UTF-8); characters it lacks\n"
+    "                         are written as &#N;\n"
     "      --list-scripts     list the conversion scripts and exit\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n";
@@ -37,6 +41,7 @@ constexpr ValueOption kValueOptions[] = {
     {'t', "tab", nullptr, &Options::tab},
     {0, "font", nullptr, &Options::font},
     {'e', "encoding", nullptr, &Options::encoding},
+    {0, "output-encoding", nullptr, &Options::outputEncoding},
 };
 
 void Store(Options& options, const ValueOption& option, std::string value) {

@@ -15,7 +15,8 @@ struct Options {
   std::string tab = "\u00A0\u00A0\u00A0\u00A0";
   std::string font;
   std::optional<bool> separator;  // set after the script ran, when given
-  std::string encoding;           // empty: the ANSI code page
+  std::string encoding;           // of the inputs; empty: found from the bytes
+  std::string outputEncoding;     // empty: UTF-8
   bool listScripts = false;
   bool help = false;
   bool version = false;

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <iostream>
+#include <new>
 
 #include "automation/CodePage.h"
 #include "automation/TextCase.h"
@@ -23,14 +23,9 @@ using automation::ToUtf8;
 namespace {
 
 constexpr std::string_view kStandardStream = "-";
-constexpr std::array<TextView, 5> kSourceExtensions = {u"frm", u"bas", u"cls", u"ctl", u"vb"};
 
 bool HasSourceExtension(vindral::Convert& convert, const std::string& path) {
-  const Text extension = convert.GetFileName(automation::Variant(FromUtf8(path)), u".");
-  for (TextView accepted : kSourceExtensions) {
-    if (extension == accepted) return true;
-  }
-  return false;
+  return vindral::IsSourceExtension(convert.GetFileName(automation::Variant(FromUtf8(path)), u"."));
 }
 
 std::string ReadStandardInput() {
@@ -53,9 +48,9 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
-ConversionRun::ConversionRun(const Options& options) : options_(options) {
+ConversionRun::ConversionRun(const Options& options) : options_(options), encoding_(options.outputEncoding) {
   for (const std::string& input : options_.inputs) {
-    if (input != kStandardStream) fileInputs_.push_back(FromUtf8(input));
+    if (input != kStandardStream) inputFiles_.Add(FromUtf8(input));
   }
 }
 
@@ -72,6 +67,9 @@ int ConversionRun::Run() {
       ConvertInput(input);
     } catch (const Error& error) {
       ReportError(input, error);
+      status = 1;
+    } catch (const std::bad_alloc&) {
+      ReportError(input, Error(automation::errors::OutOfMemory));
       status = 1;
     } catch (const std::exception& error) {
       ReportMessage(input, error.what());
@@ -108,12 +106,12 @@ Text ConversionRun::ReadInput(const std::string& input) const {
 void ConversionRun::Deliver(const std::string& input, TextView document) {
   const Text outputPath = OutputPathFor(input);
   if (outputPath.empty()) {
-    WriteStandardOutput(automation::EncodeAnsi(document));
+    encoding_.Encode(document, WriteStandardOutput);
     return;
   }
   RefuseEarlierOutput(outputPath);
-  vindral::WriteOutputFile(outputPath, document, fileInputs_);
-  writtenOutputs_.push_back(outputPath);
+  vindral::WriteOutputFile(outputPath, document, inputFiles_, encoding_);
+  writtenFiles_.Add(outputPath);
 }
 
 // Empty for standard output.
@@ -129,11 +127,9 @@ Text ConversionRun::OutputPathFor(const std::string& input) const {
 
 // Inputs with the same file name from different folders would share one output in --output-dir.
 void ConversionRun::RefuseEarlierOutput(TextView outputPath) const {
-  for (const Text& earlier : writtenOutputs_) {
-    if (earlier == outputPath || vindral::IsSameFile(earlier, outputPath)) {
-      automation::Raise(automation::errors::FileAlreadyExists,
-                        u"Output already written by an earlier input: " + Text(outputPath));
-    }
+  if (writtenFiles_.Holds(outputPath)) {
+    automation::Raise(automation::errors::FileAlreadyExists,
+                      u"Output already written by an earlier input: " + Text(outputPath));
   }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // One codetint run: every input through the conversion object, as the program's Convert button does.
 #include <string>
-#include <vector>
 
 #include "CommandLine.h"
 #include "automation/Error.h"
 #include "automation/Ref.h"
 #include "vindral/Convert.h"
+#include "vindral/OutputFile.h"
 
 namespace codetint {
 
@@ -25,9 +25,10 @@ class ConversionRun {
   void RefuseEarlierOutput(automation::TextView outputPath) const;
 
   const Options& options_;
+  const vindral::OutputEncoding encoding_;
   automation::Ref<vindral::Convert> convert_;
-  std::vector<automation::Text> fileInputs_;
-  std::vector<automation::Text> writtenOutputs_;
+  vindral::FileSet inputFiles_;
+  vindral::FileSet writtenFiles_;
 };
 
 // Writes "codetint: FILE: message (error N)", with the script file and line where the error has them.

@@ -8,6 +8,7 @@
 #include "ConversionRun.h"
 #include "automation/CodePage.h"
 #include "vindral/Library.h"
+#include "vindral/OutputFile.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ void CheckUsable(const codetint::Options& options) {
     } catch (const automation::Error&) {
       throw codetint::UsageError("unknown encoding " + options.encoding);
     }
+  }
+  try {
+    vindral::OutputEncoding check(options.outputEncoding);
+  } catch (const automation::Error&) {
+    throw codetint::UsageError("unknown output encoding " + options.outputEncoding);
   }
   struct stat info;
   const bool isScript = ::stat(NativeScriptPath(options.script).c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,13 +60,41 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 // Opens for reading; a missing file in an existing folder is created empty first.
 int OpenOrCreate(const std::string& native) {
-  // Non-blocking, so a pipe without a writer reads as empty instead of hanging.
+  // Non-blocking, so that opening a pipe does not wait for its writer; ReadToEnd waits for the data.
   int fd = OpenRetrying(native, O_RDONLY | O_NONBLOCK);
   if (fd >= 0 || errno != ENOENT) return fd;
   const int created = OpenRetrying(native, O_WRONLY | O_CREAT, 0666);
   if (created < 0) return created;
   ::close(created);
   return OpenRetrying(native, O_RDONLY | O_NONBLOCK);
+}
+
+// Reads until end of file: the size a file reports is only the first guess (a pipe or a /proc file
+// reports 0, a growing file too little), so a regular file takes one more read to see its end.
+// With `waitForData` (a pipe or device, opened non-blocking) every read first waits until there is
+// something to read or the writer has gone, so a pipe whose writer has not yet come is waited for.
+std::string ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData) {
+  constexpr size_t kLargest = INT32_MAX;
+  if (sizeHint > kLargest) automation::Raise(automation::errors::OutOfMemory);
+  std::string bytes(std::max<size_t>(sizeHint + 1, 4096), '\0');
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (filled > kLargest) automation::Raise(automation::errors::OutOfMemory);
+      bytes.resize(std::min(bytes.size() * 2, kLargest + 1));
+    }
+    if (waitForData) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) RaiseErrno(errno, path);
+    }
+    const ssize_t count = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (count < 0 && (errno == EINTR || (waitForData && errno == EAGAIN))) continue;
+    if (count < 0) RaiseErrno(errno, path);
+    if (count == 0) break;
+    filled += static_cast<size_t>(count);
+  }
+  bytes.resize(filled);
+  return bytes;
 }
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
@@ -128,19 +157,8 @@ std::string ReadBytes(TextView path) {
   struct stat info;
   if (::fstat(file.get(), &info) != 0) RaiseErrno(errno, path);
   if (S_ISDIR(info.st_mode)) RaiseFileError(automation::errors::PathFileAccessError, path);
-  if (info.st_size > INT32_MAX) automation::Raise(automation::errors::OutOfMemory);
-  std::string bytes(static_cast<size_t>(info.st_size), '\0');
-  // One read normally fills the buffer; the loop only covers interrupted or partial reads.
-  size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) RaiseErrno(errno, path);
-    if (count == 0) break;  // the file shrank since it was measured
-    filled += static_cast<size_t>(count);
-  }
-  bytes.resize(filled);
-  return bytes;
+  const bool regular = S_ISREG(info.st_mode);
+  return ReadToEnd(file.get(), regular ? static_cast<size_t>(info.st_size) : 0, path, !regular);
 }
 
 Text ReadFile(TextView path) { return automation::DecodeAnsi(ReadBytes(path)); }

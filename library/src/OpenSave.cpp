@@ -143,7 +143,7 @@ void OpenSave::FillRecord(OpenFileName& record, int32_t hwnd, TextView caption) 
   record.nMaxFile = maxFile_;
   record.lpstrFileTitle = NameBuffer(maxFile_);
   record.nMaxFileTitle = std::min(kLongestFileTitle, maxFile_);
-  record.lpstrInitialDir = LibraryFolder();
+  record.lpstrInitialDir = initialFolder_.empty() ? LibraryFolder() : initialFolder_;
   record.lpstrTitle = Text(caption);
   record.Flags = flags_;
 }

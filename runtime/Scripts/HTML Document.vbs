@@ -1,6 +1,5 @@
-' A complete HTML5 document: the page's charset matches the windows-1252 output file (which
-' writes every other character as a reference), its title is the converted file's name, and
-' keywords and comments carry the editor's colours.
+' A complete HTML5 document: the page's charset matches the UTF-8 output file, its title is
+' the converted file's name, and keywords and comments carry the editor's colours.
 Option Explicit
 
 Const KeywordColor = "#000080"
@@ -46,7 +45,7 @@ With Convert.CodeBegin
     .Append "<!DOCTYPE html>" & vbCrLf
     .Append "<html>" & vbCrLf
     .Append "<head>" & vbCrLf
-    .Append "<meta charset=""windows-1252"">" & vbCrLf
+    .Append "<meta charset=""utf-8"">" & vbCrLf
     .Append "<title>" & HtmlEscape(title) & "</title>" & vbCrLf
     .Append "</head>" & vbCrLf
     .Append "<body style=""margin:8px;color:#000000;background:#FFFFFF"">" & vbCrLf

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <thread>
 
 #include "codetint_runner.h"
 
@@ -82,7 +83,7 @@ TEST_F(CodetintTest, OptionsReachTheConversion) {
     std::string expected;
   };
   const Case cases[] = {
-      {{}, "\tx", "[BEGIN Input|]\xA0\xA0\xA0\xA0x[END]"},  // default tab: four no-break spaces, in 1252
+      {{}, "\tx", "[BEGIN Input|]\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0x[END]"},  // four no-break spaces, in UTF-8
       {{"-t", "--"}, "\tx", "[BEGIN Input|]--x[END]"},
       {{"--tab="}, "\tx", "[BEGIN Input|]x[END]"},
       {{"--font", "Courier New"}, "x", "[BEGIN Input|Courier New]x[END]"},
@@ -90,6 +91,9 @@ TEST_F(CodetintTest, OptionsReachTheConversion) {
       {{"--no-separator"}, "Sub A\n", "[BEGIN Input|][K]Sub [/]A[BR]\r\n[END]"},
       {{}, "' caf\xE9", "[BEGIN Input|][C]' caf&#233;[/][END]"},
       {{}, "\xEF\xBB\xBF' caf\xC3\xA9\r\n", "[BEGIN Input|][C]' caf&#233;[/][BR]\r\n[END]"},
+      {{}, "' caf\xC3\xA9\n", "[BEGIN Input|][C]' caf&#233;[/][BR]\r\n[END]"},  // UTF-8 without a mark
+      {{}, std::string("\xFF\xFE'\0 \0\x16\x04", 8), "[BEGIN Input|][C]' &#1046;[/][END]"},
+      {{}, std::string("\xFE\xFF\0'\0 \x04\x16", 8), "[BEGIN Input|][C]' &#1046;[/][END]"},
       {{"-e", "windows-1251"}, "' \xC6", "[BEGIN Input|][C]' &#1046;[/][END]"},
       {{"--encoding=UTF-8"}, "' \xC3\xA9", "[BEGIN Input|][C]' &#233;[/][END]"},
   };
@@ -124,16 +128,48 @@ TEST_F(CodetintTest, OutputFolderGetsOneFileNamedAfterEachInput) {
   EXPECT_TRUE(fs::exists(work_ / "out" / "Module1.bas.txt"));
 }
 
+// Codes above 32767 are the only ones besides the no-break space that the engine leaves as they are.
+TEST_F(CodetintTest, OutputIsUtf8UnlessACodePageIsNamed) {
+  const std::string source = "' \xEA\xB0\x80 \xF0\x9F\x98\x80\n\tx";  // U+AC00, U+1F600, a tab
+  struct Case {
+    std::vector<std::string> options;
+    std::string comment;
+    std::string tab;
+  };
+  const Case cases[] = {
+      {{}, "' \xEA\xB0\x80 \xF0\x9F\x98\x80", "\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0"},
+      {{"--output-encoding", "UTF-8"}, "' \xEA\xB0\x80 \xF0\x9F\x98\x80", "\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0"},
+      {{"--output-encoding", "windows-1252"}, "' &#44032; &#128512;", "\xA0\xA0\xA0\xA0"},
+      {{"--output-encoding=ISO-8859-5"}, "' &#44032; &#128512;", "\xA0\xA0\xA0\xA0"},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = "[BEGIN Input|][C]" + c.comment + "[/][BR]\r\n" + c.tab + "x[END]";
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("-");
+    const Result out = Convert(arguments, source);
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, expected) << (c.options.empty() ? "default" : c.options[0]);
+    arguments.insert(arguments.end() - 1, {"-o", "out.htm"});
+    EXPECT_EQ(Convert(arguments, source).status, 0);
+    EXPECT_EQ(ReadAll(work_ / "out.htm"), expected) << (c.options.empty() ? "default" : c.options[0]);
+  }
+}
+
+TEST_F(CodetintTest, AcceptsSourceExtensionsInAnyLetterCase) {
+  for (const std::string name : {"a.frm", "a.cls", "a.ctl", "a.vb", "FORM1.FRM", "MODULE1.BAS", "Class1.Cls", "b.vB"}) {
+    WriteAll(work_ / name, "x");
+    const Result result = Convert({name});
+    EXPECT_EQ(result.status, 0) << name << result.err;
+    EXPECT_EQ(result.out, "[BEGIN " + name + "|]x[END]");
+  }
+}
+
 TEST_F(CodetintTest, RefusesExtensionsOtherThanVisualBasicSources) {
-  for (const std::string name : {"Form1.FRM", "Module1", "src.old/Module1", "Module1.bas.bak", ""}) {
+  for (const std::string name : {"Module1", "src.old/Module1", "Module1.bas.bak", "Module1.htm", ""}) {
     const Result result = Convert({name});
     EXPECT_EQ(result.status, 1) << name;
     EXPECT_EQ(result.err, "codetint: " + name + ": Not a valid file extension\n");
     EXPECT_EQ(result.out, "");
-  }
-  for (const std::string name : {"a.frm", "a.cls", "a.ctl", "a.vb"}) {
-    WriteAll(work_ / name, "x");
-    EXPECT_EQ(Convert({name}).status, 0) << name;
   }
 }
 
@@ -165,6 +201,7 @@ TEST_F(CodetintTest, BadUsageExitsWithStatus2BeforeTouchingAnything) {
       {"-o", "a.htm", "Module1.bas", "Module1.bas"},
       {"-o", "a.htm", "-d", "out", "Module1.bas"},
       {"-e", "no-such-code-page", "Module1.bas"},
+      {"--output-encoding", "no-such-code-page", "Module1.bas"},
       {"-s", "Missing.vbs", "Module1.bas"},
       {"-", "-"},
   };
@@ -176,6 +213,9 @@ TEST_F(CodetintTest, BadUsageExitsWithStatus2BeforeTouchingAnything) {
     EXPECT_EQ(result.out, "") << shown;
   }
   EXPECT_FALSE(fs::exists(bin_ / "Scripts" / "Missing.vbs"));
+  EXPECT_FALSE(fs::exists(work_ / "a.htm"));
+  EXPECT_EQ(Run({"--output-encoding", "klingon", "-o", "a.htm", "Module1.bas"}).err,
+            "codetint: unknown output encoding klingon\nTry 'codetint --help' for more information.\n");
   EXPECT_FALSE(fs::exists(work_ / "a.htm"));
 }
 
@@ -244,6 +284,109 @@ TEST_F(AtomicOutputTest, WriteFailingMidwayKeepsOldFile) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "codetint: Big.bas: Disk full: locked/out.htm (error 61)\n");
   ExpectOldFileIntact();
+}
+
+// A kill in the middle of a large write (here the file-size limit's signal, which arrives exactly
+// then): the old file stays whole and no temporary file is left.
+TEST_F(AtomicOutputTest, KillDuringTheWriteKeepsOldFileAndLeavesNothing) {
+  WriteAll(work_ / "Big.bas", std::string(2 << 20, 'x'));
+  const Result result = Run({"-s", "Test.vbs", "-o", "locked/out.htm", "Big.bas"}, {}, [] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const rlimit limit{65536, 65536};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(result.status, 128 + SIGXFSZ);
+  ExpectOldFileIntact();
+}
+
+TEST_F(AtomicOutputTest, LinksAreFollowedAndTheirTargetReplaced) {
+  fs::create_symlink("locked/out.htm", work_ / "link.htm");
+  fs::create_symlink("locked/new.htm", work_ / "dangling.htm");
+  for (const char* link : {"link.htm", "dangling.htm"}) {
+    const Result result = Convert({"-o", link, "Module1.bas"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(work_ / link));
+    EXPECT_EQ(ReadAll(work_ / link), std::string("[BEGIN Module1.bas|]") + kSampleCode);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(work_ / "locked"), {}), 2);
+}
+
+// Bad inputs and outputs that users meet: a clear message, status 1, nothing written half.
+class FaultTest : public CodetintTest {};
+
+TEST_F(FaultTest, InputsThatAreNoPlainFile) {
+  fs::create_directories(work_ / "Project.vb");
+  const Result folder = Convert({"-o", "out.htm", "Project.vb"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "codetint: Project.vb: Path/File access error: Project.vb is a folder, not a file (error 75)\n");
+  EXPECT_FALSE(fs::exists(work_ / "out.htm"));
+
+  // A pipe reports no size: it is read until its writer closes it.
+  ASSERT_EQ(::mkfifo((work_ / "pipe.bas").c_str(), 0600), 0);
+  std::thread writer([&] { WriteAll(work_ / "pipe.bas", kSample); });
+  const Result pipe = Convert({"pipe.bas"});
+  writer.join();
+  EXPECT_EQ(pipe.status, 0) << pipe.err;
+  EXPECT_EQ(pipe.out, std::string("[BEGIN pipe.bas|]") + kSampleCode);
+
+  // NUL characters are text like any other: they come out as they went in.
+  WriteAll(work_ / "nul.bas", std::string(4096, '\0'));
+  const Result nul = Convert({"nul.bas"});
+  EXPECT_EQ(nul.status, 0) << nul.err;
+  EXPECT_EQ(nul.out, "[BEGIN nul.bas|]" + std::string(4096, '\0') + "[END]");
+}
+
+TEST_F(FaultTest, LineOf50MegabytesConverts) {
+  std::string line(50 << 20, 'a');
+  for (size_t i = 64; i < line.size(); i += 64) line[i] = ' ';  // spaces that stay spaces
+  WriteAll(work_ / "Long.bas", line);
+  const Result result = Convert({"-o", "out.htm", "Long.bas"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fs::file_size(work_ / "out.htm"), std::string("[BEGIN Long.bas|][END]").size() + line.size());
+}
+
+TEST_F(FaultTest, OutputsThatCannotOrMustNotBeReplaced) {
+  fs::create_symlink("Module1.bas", work_ / "soft.htm");
+  fs::create_hard_link(work_ / "Module1.bas", work_ / "hard.htm");
+  struct Case {
+    std::string output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing/out.htm", "Path not found: missing/out.htm (error 76)"},
+      {"soft.htm", "Output would overwrite its input: soft.htm (error 75)"},
+      {"hard.htm", "Output would overwrite its input: hard.htm (error 75)"},
+      {".", "Path/File access error: . (error 75)"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Convert({"-o", c.output, "Module1.bas"});
+    EXPECT_EQ(result.status, 1) << c.output;
+    EXPECT_EQ(result.err, "codetint: Module1.bas: " + c.message + "\n");
+  }
+  EXPECT_EQ(ReadAll(work_ / "Module1.bas"), kSample);
+  EXPECT_FALSE(fs::exists(work_ / "missing"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work_), {}), 3);
+}
+
+// A device or FIFO is written as it is: replacing it would break what it stands for.
+TEST_F(FaultTest, DevicesAndFifosAreWrittenThrough) {
+  const Result null = Convert({"-o", "/dev/null", "Module1.bas"});
+  EXPECT_EQ(null.status, 0) << null.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  const Result standardOutput = Convert({"-o", "/dev/stdout", "Module1.bas"});
+  EXPECT_EQ(standardOutput.status, 0) << standardOutput.err;
+  EXPECT_EQ(standardOutput.out, std::string("[BEGIN Module1.bas|]") + kSampleCode);
+
+  ASSERT_EQ(::mkfifo((work_ / "pipe.htm").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadAll(work_ / "pipe.htm"); });
+  const Result fifo = Convert({"-o", "pipe.htm", "Module1.bas"});
+  reader.join();
+  EXPECT_EQ(fifo.status, 0) << fifo.err;
+  EXPECT_EQ(received, std::string("[BEGIN Module1.bas|]") + kSampleCode);
+  EXPECT_TRUE(fs::is_fifo(work_ / "pipe.htm"));
 }
 
 // The shipped program folder with its own scripts.

@@ -1,5 +1,7 @@
 #pragma once
-// Scratch folders, a sandboxed settings store and a driver for the real main window.
+// Scratch folders, a sandboxed settings store, a private home for every test program and a
+// driver for the real main window.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -40,6 +43,25 @@ class SettingsSandbox {
  public:
   SettingsSandbox() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path()); }
   QString IniFile() const { return folder_.filePath("Codetint/Convert.ini"); }
+
+ private:
+  QTemporaryDir folder_;
+};
+
+// HOME and the XDG folders in a scratch folder for the whole test program, set before Qt reads
+// them: Qt's file dialog keeps its history in the user's configuration, and nothing a test does
+// may reach the user's own files.
+class PrivateHome {
+ public:
+  PrivateHome() {
+    const QByteArray home = folder_.path().toLocal8Bit();
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_STATE_HOME", home + "/.local/state");
+  }
+  QString Path() const { return folder_.path(); }
 
  private:
   QTemporaryDir folder_;
@@ -126,3 +148,16 @@ inline const char* kEchoScript =
     "Convert.CodeBegin.Append \"[\" & Convert.FileName & \"|\" & Convert.Font.Name & \"]\"\r\n";
 
 }  // namespace testing_converter
+
+// QTEST_MAIN for the converter's tests: the program runs in a private home with Qt's test-mode
+// standard paths.
+#define CONVERTER_TEST_MAIN(TestObject)                   \
+  int main(int argc, char* argv[]) {                     \
+    testing_converter::PrivateHome home;                 \
+    QStandardPaths::setTestModeEnabled(true);            \
+    QApplication application(argc, argv);               \
+    application.setAttribute(Qt::AA_Use96Dpi, true);     \
+    TestObject test;                                     \
+    QTEST_SET_MAIN_SOURCE_PATH                           \
+    return QTest::qExec(&test, argc, argv);              \
+  }

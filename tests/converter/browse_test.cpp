@@ -1,6 +1,7 @@
 // The Browse buttons through OpenSave and the Qt file dialog, answered as a user would.
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -62,10 +63,26 @@ struct Seen {
   QStringList filters;
   QString selectedFilter;
   QString folder;
+  bool saves = false;
 };
 
 Seen Record(const QFileDialog& dialog) {
-  return {dialog.windowTitle(), dialog.nameFilters(), dialog.selectedNameFilter(), dialog.directory().absolutePath()};
+  return {dialog.windowTitle(), dialog.nameFilters(), dialog.selectedNameFilter(), dialog.directory().absolutePath(),
+          dialog.acceptMode() == QFileDialog::AcceptSave};
+}
+
+// Answers the next message box with `button`, keeping its text in `text`.
+void AnswerNextMessageBox(QMessageBox::StandardButton button, QString& text) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [poll, button, &text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    text = box->text();
+    box->button(button)->click();
+  });
+  poll->start(10);
 }
 
 }  // namespace
@@ -83,12 +100,12 @@ class BrowseTest : public QObject {
   void cleanupTestCase() { vindral::SetFileDialogBackend(nullptr); }
   void init() { sandbox_ = std::make_unique<SettingsSandbox>(); }
 
-  void inputRowTakesTheChosenFileAndACancelEmptiesIt() {
+  void inputRowTakesTheChosenFileAndACancelKeepsIt() {
     const QString source = scratch_.filePath("Form1.frm");
     WriteBytes(source, "Dim a\r\n");
     Driver driver(store_);
     driver.window().show();
-    driver.UseFile("typed before");
+    driver.UseFile("");
 
     Seen seen;
     AnswerNextDialog([&](QFileDialog& dialog) {
@@ -112,9 +129,25 @@ class BrowseTest : public QObject {
     libraryFolder.replace('\\', '/');
     QCOMPARE(seen.folder + "/", QDir(libraryFolder).absolutePath() + "/");
 
-    AnswerNextDialog([](QFileDialog& dialog) { dialog.reject(); });
+    // The next dialog starts where the chosen file lies; cancelling it changes nothing.
+    AnswerNextDialog([&](QFileDialog& dialog) {
+      seen = Record(dialog);
+      dialog.reject();
+    });
     QTest::mouseClick(driver.Browse(0), Qt::LeftButton);
-    QCOMPARE(driver.Path(0)->text(), QString());
+    QCOMPARE(driver.Path(0)->text(), source);
+    QCOMPARE(seen.folder, QDir(scratch_.path()).absolutePath());
+    QVERIFY(!seen.saves);
+
+    // A path whose folder does not exist starts where an empty one does.
+    driver.Path(0)->setText(scratch_.filePath("gone/Form1.frm"));
+    AnswerNextDialog([&](QFileDialog& dialog) {
+      seen = Record(dialog);
+      dialog.reject();
+    });
+    QTest::mouseClick(driver.Browse(0), Qt::LeftButton);
+    QCOMPARE(seen.folder + "/", QDir(libraryFolder).absolutePath() + "/");
+    QCOMPARE(driver.Path(0)->text(), scratch_.filePath("gone/Form1.frm"));
   }
 
   void outputRowTakesANewNameUnchanged() {
@@ -131,11 +164,47 @@ class BrowseTest : public QObject {
     QTest::mouseClick(driver.Browse(1), Qt::LeftButton);
     QCOMPARE(driver.Path(1)->text(), typed);  // no extension added, need not exist
     QCOMPARE(seen.filters, QStringList({"HTML-files (.htm) (*.htm)"}));
-    QCOMPARE(seen.title, QString("Open file"));
+    QCOMPARE(seen.title, QString("Save file"));
+    QVERIFY(seen.saves);
 
     AnswerNextDialog([](QFileDialog& dialog) { dialog.reject(); });
     QTest::mouseClick(driver.Browse(1), Qt::LeftButton);
-    QCOMPARE(driver.Path(1)->text(), QString());
+    QCOMPARE(driver.Path(1)->text(), typed);
+  }
+
+  void outputRowAsksBeforeAnExistingFileIsReplaced() {
+    const QString existing = scratch_.filePath("page.htm");
+    WriteBytes(existing, "old");
+    Driver driver(store_);
+    driver.window().show();
+    driver.SaveTo(scratch_.filePath("other.htm"));
+
+    // Refused: the dialog stays open, and its cancel keeps the old path.
+    QString question;
+    int answers = 0;
+    AnswerNextDialog([&](QFileDialog& dialog) {
+      if (answers++ > 0 && question.isEmpty()) return;  // the question is still to come
+      if (!question.isEmpty()) {
+        dialog.reject();
+        return;
+      }
+      AnswerNextMessageBox(QMessageBox::No, question);
+      Choose(dialog, existing);
+    });
+    QTest::mouseClick(driver.Browse(1), Qt::LeftButton);
+    QVERIFY2(question.contains("replace", Qt::CaseInsensitive), qPrintable(question));
+    QCOMPARE(driver.Path(1)->text(), scratch_.filePath("other.htm"));
+
+    // Confirmed: the path is taken; the file itself is written only by a conversion.
+    question.clear();
+    AnswerNextDialog([&](QFileDialog& dialog) {
+      if (!question.isEmpty()) return;
+      AnswerNextMessageBox(QMessageBox::Yes, question);
+      Choose(dialog, existing);
+    });
+    QTest::mouseClick(driver.Browse(1), Qt::LeftButton);
+    QCOMPARE(driver.Path(1)->text(), existing);
+    QCOMPARE(ReadBytes(existing), QByteArray("old"));
   }
 
   void dialogReopensWithTheFilterChosenLast() {
@@ -189,5 +258,5 @@ class BrowseTest : public QObject {
   }
 };
 
-QTEST_MAIN(BrowseTest)
+CONVERTER_TEST_MAIN(BrowseTest)
 #include "browse_test.moc"

@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
 
 #include "ConverterTestSupport.h"
+#include "FontList.h"
 
 using namespace testing_converter;
 
@@ -89,13 +91,22 @@ class MainWindowTest : public QObject {
     QCOMPARE(tab->text(), kNoBreakTab);
     QCOMPARE(tab->selectedText(), kNoBreakTab);
 
+    // A first run chooses the system's fixed-pitch family and the HTML fragment script.
     auto* fonts = driver.Find<QComboBox>("cmbFont");
     QVERIFY(fonts->count() > 0);
-    QCOMPARE(fonts->currentIndex(), 0);
+    QVERIFY(FixedPitchPosition(*fonts) >= 0);
+    QCOMPARE(fonts->currentIndex(), FixedPitchPosition(*fonts));
+    QVERIFY(QFontInfo(QFont(fonts->currentText())).fixedPitch());
+    QCOMPARE(driver.Scripts()->currentText(), QString("HTML.vbs"));
+    QVERIFY(QFontInfo(driver.Find<QPlainTextEdit>("txtData")->font()).fixedPitch());
 
-    // The shipped scripts are listed with the first one chosen.
-    QVERIFY(driver.Scripts()->findText("HTML.vbs") >= 0);
-    QCOMPARE(driver.Scripts()->currentIndex(), 0);
+    // From then on the stored choices rule.
+    fonts->setCurrentIndex(0);
+    driver.Scripts()->setCurrentIndex(0);
+    driver.Close();
+    Driver again(store_);
+    QCOMPARE(again.Find<QComboBox>("cmbFont")->currentIndex(), 0);
+    QCOMPARE(again.Scripts()->currentIndex(), 0);
   }
 
   void startsWithoutAScriptsFolder() {
@@ -103,7 +114,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(driver.Scripts()->count(), 0);
     QCOMPARE(driver.Scripts()->currentIndex(), -1);
     QVERIFY(driver.Option("optText")->isChecked());
-    QCOMPARE(driver.Find<QComboBox>("cmbFont")->currentIndex(), 0);
+    auto* fonts = driver.Find<QComboBox>("cmbFont");
+    QCOMPARE(fonts->currentIndex(), FixedPitchPosition(*fonts));
     QVERIFY(driver.messages().empty());
   }
 
@@ -182,10 +194,10 @@ class MainWindowTest : public QObject {
     QVERIFY(driver.messages().empty());
     const QByteArray saved = ReadBytes(target);
     const QString font = driver.Find<QComboBox>("cmbFont")->currentText();
-    // The UTF-8 mark is gone, LF became a line end, the tab became four 0xA0 bytes in the code page.
+    // The UTF-8 mark is gone, LF became a line end, the tab became four no-break spaces in UTF-8.
     QVERIFY2(saved.startsWith("[" + source.toUtf8() + "|" + font.toUtf8() + "]"), saved.constData());
-    QVERIFY2(saved.contains("<br>\r\n\xA0\xA0\xA0\xA0"), saved.constData());
-    QVERIFY2(saved.contains("&#233;") || saved.contains("\xE9"), saved.constData());
+    QVERIFY2(saved.contains("<br>\r\n\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0"), saved.constData());
+    QVERIFY2(saved.contains("&#233;"), saved.constData());
     QVERIFY2(saved.endsWith("[end]"), saved.constData());
     QVERIFY(!driver.window().Result());
 
@@ -194,10 +206,10 @@ class MainWindowTest : public QObject {
     QVERIFY(driver.messages().empty());
     QVERIFY(driver.window().Result());
     QVERIFY(driver.window().Result()->isVisible());
-    QCOMPARE(driver.window().Result()->Result().toLatin1(), QString::fromLatin1(saved).toLatin1());
+    QCOMPARE(driver.window().Result()->Result(), QString::fromUtf8(saved));
   }
 
-  void extensionIsCheckedExactly_data() {
+  void extensionIsChecked_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("accepted");
     QTest::newRow(".frm") << "Form1.frm" << true;
@@ -205,14 +217,15 @@ class MainWindowTest : public QObject {
     QTest::newRow(".cls") << "Class1.cls" << true;
     QTest::newRow(".ctl") << "Control1.ctl" << true;
     QTest::newRow(".vb") << "Program.vb" << true;
-    QTest::newRow("capitals") << "Form1.FRM" << false;
+    QTest::newRow("capitals") << "Form1.FRM" << true;
+    QTest::newRow("mixed case") << "Module1.Bas" << true;
     QTest::newRow("no dot") << "Module1" << false;
     QTest::newRow("dot only in a folder") << "src.old/Module1" << false;
     QTest::newRow("two extensions") << "Module1.bas.txt" << false;
     QTest::newRow("empty path") << "" << false;
   }
 
-  void extensionIsCheckedExactly() {
+  void extensionIsChecked() {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     const QString source = name.isEmpty() ? QString() : Scratch(name);
@@ -331,12 +344,13 @@ class MainWindowTest : public QObject {
     QFETCH(QString, value);
     store_.Write("Convert", "Options", key, value);
     Driver driver(store_);
-    // A refused position, like an unreadable one, leaves the filled list without a selection.
-    const int expectedFont = key == "FontIndex" ? -1 : 0;
-    QCOMPARE(driver.Find<QComboBox>("cmbFont")->currentIndex(), expectedFont);
+    // A refused position, like an unreadable one, leaves the filled list without a selection;
+    // a refused script leaves the first one selected.
+    auto* fonts = driver.Find<QComboBox>("cmbFont");
+    QCOMPARE(fonts->currentIndex(), key == "FontIndex" ? -1 : FixedPitchPosition(*fonts));
     QCOMPARE(driver.Find<QCheckBox>("chkProcSep")->checkState(), Qt::Checked);
     QVERIFY(driver.Option("optText")->isChecked());
-    QCOMPARE(driver.Scripts()->currentIndex(), 0);
+    QCOMPARE(driver.Scripts()->currentIndex(), key == "Conversion" ? 0 : driver.Scripts()->findText("HTML.vbs"));
   }
 
   void storedTextsConvertLikeTheRunTime_data() {
@@ -448,5 +462,5 @@ class MainWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainWindowTest)
+CONVERTER_TEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

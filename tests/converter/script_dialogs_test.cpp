@@ -134,5 +134,5 @@ class ScriptDialogsTest : public QObject {
   }
 };
 
-QTEST_MAIN(ScriptDialogsTest)
+CONVERTER_TEST_MAIN(ScriptDialogsTest)
 #include "script_dialogs_test.moc"

@@ -1,7 +1,10 @@
 // The settings store keeps every text exactly, per application, section and key.
+#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "ConverterTestSupport.h"
 
 #include "SettingsStore.h"
 
@@ -19,6 +22,13 @@ class SettingsStoreTest : public QObject {
     QCOMPARE(store.Read("Convert", "Options", "Missing", "0"), QString("0"));
     store.Write("Convert", "Other", "Missing", "there");
     QCOMPARE(store.Read("Convert", "Options", "Missing", "False"), QString("False"));
+  }
+
+  void qtsOwnSettingsStayInTheTestsHome() {
+    // Qt's file dialog keeps its history in QtProject.conf of the user's configuration.
+    QSettings qtProject(QSettings::UserScope, "QtProject");
+    QVERIFY2(qtProject.fileName().startsWith(QDir::homePath() + "/"), qPrintable(qtProject.fileName()));
+    QVERIFY2(QDir::homePath().startsWith(QDir::tempPath() + "/"), qPrintable(QDir::homePath()));
   }
 
   void textsComeBackUnchanged_data() {
@@ -43,5 +53,5 @@ class SettingsStoreTest : public QObject {
   }
 };
 
-QTEST_MAIN(SettingsStoreTest)
+CONVERTER_TEST_MAIN(SettingsStoreTest)
 #include "settings_store_test.moc"

@@ -171,17 +171,18 @@ TEST_F(ReadFileTest, FailuresAreNumberedFileErrorsNamingThePath) {
   struct Case {
     Text path;
     int32_t number;
+    Text said;  // what the description says after the path
   };
   const Case cases[] = {
-      {folder_.Path("missing/x.bas"), errors::PathNotFound},
-      {folder_.Path("plain/x.bas"), errors::PathNotFound},
-      {folder_.Path("sub"), errors::PathFileAccessError},
-      {u"", errors::PathFileAccessError},
+      {folder_.Path("missing/x.bas"), errors::PathNotFound, u""},
+      {folder_.Path("plain/x.bas"), errors::PathNotFound, u" (a part of the path is not a folder)"},
+      {folder_.Path("sub"), errors::PathFileAccessError, u""},
+      {u"", errors::PathFileAccessError, u"no path was given"},
   };
   for (const Case& c : cases) {
     const Error error = ErrorOf([&] { ReadFile(c.path); });
     EXPECT_EQ(error.Number(), c.number) << automation::ToUtf8(c.path);
-    EXPECT_EQ(error.Description(), automation::StandardDescription(c.number) + u": " + c.path);
+    EXPECT_EQ(error.Description(), automation::StandardDescription(c.number) + u": " + c.path + c.said);
   }
   EXPECT_FALSE(testing_files::fs::exists(folder_.path() / "missing"));
 }

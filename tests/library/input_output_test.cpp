@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <unicode/ucnv.h>
+
+#include <algorithm>
 #include <csignal>
+#include <random>
+#include <thread>
+
+#include "automation/CodePage.h"
 
 #include "automation/Error.h"
 #include "file_test_support.h"
@@ -58,9 +67,60 @@ TEST(InputTextTest, DecodesByMarkOrCodePageThenFixesLineEnds) {
       {"\xEF\xBB\xBF\xD0\x96", "windows-1251", u"\u0416"},  // the mark wins over a named code page
       {"\xC6\n", "windows-1251", u"\u0416\r\n"},
       {"\xEF\xBB", "", u"\u00EF\u00BB"},  // a partial mark is ordinary text
+      {"\xEF\xBB\xBF" "a\xE9\xC3\xA9", "", u"a\uFFFD\u00E9"},  // after a mark, what is broken is U+FFFD
+      // Without a mark: valid UTF-8 with a multi-byte sequence is UTF-8, anything else 1252.
+      {"' caf\xC3\xA9\n\xE2\x82\xAC", "", u"' caf\u00E9\r\n\u20AC"},
+      {"\xF0\x9F\x98\x80", "", u"\U0001F600"},
+      {"' caf\xE9 \x80", "", u"' caf\u00E9 \u20AC"},
+      {"\xC3\xA9 \xE9", "", u"\u00C3\u00A9 \u00E9"},  // one stray byte makes it all 1252
+      {"\xC0\xAF", "", u"\u00C0\u00AF"},                // overlong form
+      {"\xED\xA0\x80", "", u"\u00ED\u00A0\u20AC"},    // an encoded surrogate half
+      {"\xF4\x90\x80\x80", "", u"\u00F4\u0090\u20AC\u20AC"},  // above U+10FFFF
+      {"x\xE2\x82", "", u"x\u00E2\u201A"},              // cut short
+      {"\xC3\xA9", "windows-1252", u"\u00C3\u00A9"},    // a named code page beats the guess
+      // A UTF-16 mark, either order, beats a named code page too.
+      {std::string("\xFF\xFE" "a\0\x16\x04\n\0", 8), "", u"a\u0416\r\n"},
+      {std::string("\xFE\xFF\0a\x04\x16", 6), "windows-1251", u"a\u0416"},
+      {std::string("\xFF\xFE" "a\0b", 5), "", u"a\uFFFD"},  // an odd last byte
   };
   for (const Case& c : cases) EXPECT_EQ(InputTextFromBytes(c.bytes, c.codePage), c.expected) << c.bytes;
   EXPECT_EQ(ErrorNumberOf([] { InputTextFromBytes("x", "no-such-code-page"); }), errors::InvalidProcedureCall);
+}
+
+// ICU's strict UTF-8 decoder as the reference for which bytes are UTF-8, on bytes that put
+// multi-byte sequences, broken or whole, at every place of a vector block.
+TEST(InputTextTest, Utf8IsChosenExactlyWhenIcuDecodesWithoutError) {
+  const char* kPieces[] = {"a", " ", "\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE9", "\xC3",
+                           "\xED\xBF\xBF", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xE0\x9F\x80", "\x80"};
+  std::mt19937 random(7);
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* strict = ucnv_open("UTF-8", &status);
+  ucnv_setToUCallBack(strict, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(random() % 40, 'x');
+    for (size_t k = 0, pieces = random() % 3; k < pieces; ++k) {
+      bytes.insert(random() % (bytes.size() + 1), kPieces[random() % std::size(kPieces)]);
+    }
+    Text reference(bytes.size() + 1, u'\0');
+    status = U_ZERO_ERROR;
+    const int32_t length = ucnv_toUChars(strict, reference.data(), static_cast<int32_t>(reference.size()), bytes.data(),
+                                         static_cast<int32_t>(bytes.size()), &status);
+    reference.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
+    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char b) { return b & 0x80; });
+    const Text expected = U_SUCCESS(status) && multiByte ? reference : automation::DecodeAnsi(bytes);
+    ASSERT_EQ(InputTextFromBytes(bytes), WithCrLfLineEnds(expected)) << bytes;
+  }
+  ucnv_close(strict);
+}
+
+TEST(InputTextTest, SourceExtensionsInAnyLetterCase) {
+  for (const char16_t* accepted : {u"frm", u"bas", u"cls", u"ctl", u"vb", u"FRM", u"Bas", u"CLS", u"cTl", u"VB"}) {
+    EXPECT_TRUE(IsSourceExtension(accepted)) << automation::ToUtf8(accepted);
+  }
+  for (const char16_t* refused : {u"", u"txt", u"bas ", u"frmx", u"v", u"old\\Module1", u"b\u0100s", u"\u0192rm"}) {
+    EXPECT_FALSE(IsSourceExtension(refused)) << automation::ToUtf8(refused);
+  }
 }
 
 TEST(InputTextTest, MissingInputIsCreatedOrRefusedAsAsked) {
@@ -71,6 +131,36 @@ TEST(InputTextTest, MissingInputIsCreatedOrRefusedAsAsked) {
   EXPECT_TRUE(fs::exists(folder.path() / "a.bas"));
   folder.Write("b.bas", "\xEF\xBB\xBFSub A\n");
   EXPECT_EQ(ReadInputFile(folder.Path("b.bas"), {}, MissingInput::Fail), u"Sub A\r\n");
+}
+
+// Pipes and /proc files report a size of 0: only the end of the file ends the reading.
+TEST(InputTextTest, InputsAreReadToTheirEndWhateverSizeTheyReport) {
+  TempFolder folder;
+  const std::string source(100000, 'x');
+  ASSERT_EQ(::mkfifo(folder.Native("pipe.bas").c_str(), 0600), 0);
+  std::thread writer([&] { folder.Write("pipe.bas", source); });
+  EXPECT_EQ(ReadInputFile(folder.Path("pipe.bas"), {}, MissingInput::Fail), automation::FromUtf8(source));
+  writer.join();
+
+  std::ifstream proc("/proc/self/cmdline", std::ios::binary);
+  const std::string cmdline((std::istreambuf_iterator<char>(proc)), {});
+  ASSERT_FALSE(cmdline.empty());
+  EXPECT_EQ(ReadInputFile(u"/proc/self/cmdline"), InputTextFromBytes(cmdline));
+
+  folder.Write("nul.bas", std::string(5000, '\0'));
+  EXPECT_EQ(ReadInputFile(folder.Path("nul.bas")), Text(5000, u'\0'));
+}
+
+TEST(InputTextTest, FolderAsInputSaysSo) {
+  TempFolder folder;
+  fs::create_directory(folder.path() / "Project.vb");
+  try {
+    ReadInputFile(folder.Path("Project.vb"), {}, MissingInput::Fail);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.Number(), errors::PathFileAccessError);
+    EXPECT_EQ(error.Description(), u"Path/File access error: " + folder.Path("Project.vb") + u" is a folder, not a file");
+  }
 }
 
 class OutputFileTest : public ::testing::Test {
@@ -87,8 +177,11 @@ class OutputFileTest : public ::testing::Test {
 
 TEST_F(OutputFileTest, ReplacesOldFileWithExactlyTheEncodedDocument) {
   ::chmod(folder_.Native("out.htm").c_str(), 0640);
-  WriteOutputFile(folder_.Path("out.htm"), u"\u00A0\u00A0x\u20AC\u03A9\r\n");
-  EXPECT_EQ(folder_.Read("out.htm"), "\xA0\xA0x\x80&#937;\r\n");
+  const Text document = u"\u00A0\u00A0x\u20AC\u03A9\U0001F600\r\n";
+  WriteOutputFile(folder_.Path("out.htm"), document);
+  EXPECT_EQ(folder_.Read("out.htm"), "\xC2\xA0\xC2\xA0x\xE2\x82\xAC\xCE\xA9\xF0\x9F\x98\x80\r\n");
+  WriteOutputFile(folder_.Path("out.htm"), document, FileSet(), OutputEncoding("windows-1252"));
+  EXPECT_EQ(folder_.Read("out.htm"), "\xA0\xA0x\x80&#937;&#128512;\r\n");
   EXPECT_EQ(fs::status(folder_.path() / "out.htm").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(folder_.EntryCount(), 1u);
@@ -103,12 +196,93 @@ TEST_F(OutputFileTest, WritesNewFileAndThroughSymbolicLinks) {
   EXPECT_EQ(folder_.Read("out.htm"), "via link");
 }
 
+TEST_F(OutputFileTest, DanglingAndChainedLinksCreateTheirTarget) {
+  fs::create_directory(folder_.path() / "real");
+  fs::create_symlink("real/target.htm", folder_.path() / "dangling.htm");
+  fs::create_symlink("dangling.htm", folder_.path() / "chain.htm");
+  entriesBefore_ = 4;
+  WriteFileAtomically(folder_.Path("chain.htm"), "through two links");
+  EXPECT_TRUE(fs::is_symlink(folder_.path() / "chain.htm"));
+  EXPECT_TRUE(fs::is_symlink(folder_.path() / "dangling.htm"));
+  EXPECT_EQ(folder_.Read("real/target.htm"), "through two links");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path() / "real"), {}), 1);
+  ExpectOldFileIntact();
+}
+
+// Replacing a device or FIFO by a regular file would break what it stands for (once, /dev/null).
+TEST_F(OutputFileTest, DevicesAndFifosAreWrittenThrough) {
+  WriteFileAtomically(u"/dev/null", "discarded");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  ASSERT_EQ(::mkfifo(folder_.Native("pipe.htm").c_str(), 0600), 0);
+  entriesBefore_ = 2;
+  std::string received;
+  std::thread reader([&] { received = folder_.Read("pipe.htm"); });
+  WriteOutputFile(folder_.Path("pipe.htm"), Text(200000, u'\u00A0'));
+  reader.join();
+  EXPECT_EQ(received.size(), 400000u);
+  EXPECT_TRUE(fs::is_fifo(folder_.path() / "pipe.htm"));
+
+  // A reader that goes away early ends the write with an error, not the process with SIGPIPE.
+  std::thread leaver([&] {
+    const int fd = ::open(folder_.Native("pipe.htm").c_str(), O_RDONLY);
+    char some[16];
+    EXPECT_GT(::read(fd, some, sizeof some), 0);
+    ::close(fd);
+  });
+  EXPECT_EQ(ErrorNumberOf([&] { WriteOutputFile(folder_.Path("pipe.htm"), Text(1 << 22, u'x')); }),
+            errors::DeviceIOError);
+  leaver.join();
+  ExpectOldFileIntact();
+}
+
+// A run killed in the middle of writing leaves the old file whole and nothing else.
+TEST_F(OutputFileTest, KillDuringTheWriteLeavesNoTemporaryFile) {
+  const Text path = folder_.Path("out.htm");
+  for (const int signal : {SIGKILL, SIGTERM, SIGINT}) {
+    const int status = RunInChild([&] {
+      WriteFileAtomically(
+          path,
+          [&](const ByteWriter& write) {
+            write(std::string(1 << 20, 'x'));
+            ::raise(signal);
+            write("never");
+          },
+          FileSet());
+      return 0;
+    });
+    EXPECT_EQ(status, 128 + signal);
+    ExpectOldFileIntact();
+  }
+}
+
+// Where a file system has no unnamed files, a named one may stay behind a kill: the next write
+// into that folder removes it, but not one whose writer still runs, nor files of other names.
+TEST_F(OutputFileTest, NextWriteRemovesWhatAKilledRunLeft) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string left = ".out.htm.vindral-" + std::to_string(gone) + "-3.tmp";
+  const std::string running = ".out.htm.vindral-" + std::to_string(::getpid()) + "-9.tmp";
+  for (const std::string& name : {left, running, std::string(".notes.tmp"), std::string(".x.vindral-1-a.tmp")}) {
+    folder_.Write(name, "partial");
+  }
+  WriteFileAtomically(folder_.Path("out.htm"), "new");
+  EXPECT_EQ(folder_.Read("out.htm"), "new");
+  EXPECT_FALSE(fs::exists(folder_.path() / left));
+  EXPECT_TRUE(fs::exists(folder_.path() / running));
+  EXPECT_EQ(folder_.EntryCount(), 4u);
+}
+
 TEST_F(OutputFileTest, RefusesToOverwriteAnInputUnderAnyName) {
   fs::create_hard_link(folder_.path() / "out.htm", folder_.path() / "hard.bas");
   entriesBefore_ = 2;
+  fs::create_symlink(folder_.path() / "hard.bas", folder_.path() / "soft.htm");
+  entriesBefore_ = 3;
   const Text inputs[] = {folder_.Path("other.bas"), folder_.Path("hard.bas")};
-  for (const Text& output : {folder_.Path("out.htm"), folder_.Path("./out.htm")}) {
+  for (const Text& output : {folder_.Path("out.htm"), folder_.Path("./out.htm"), folder_.Path("soft.htm")}) {
     EXPECT_EQ(ErrorNumberOf([&] { WriteFileAtomically(output, "new", inputs); }), errors::PathFileAccessError);
+    EXPECT_EQ(ErrorNumberOf([&] { WriteOutputFile(output, u"new", FileSet(inputs)); }), errors::PathFileAccessError);
   }
   ExpectOldFileIntact();
 }

@@ -65,6 +65,18 @@ TEST_F(OpenSaveTest, NewObjectHasTheDefaults) {
   EXPECT_EQ(dialogs_->File(), u"");
 }
 
+TEST_F(OpenSaveTest, DialogsStartInTheGivenFolderOrTheLibrarysOwn) {
+  dialogs_->SetInitialFolder(u"/home/user/src");
+  dialogs_->OpenFile(0, u"Open file");
+  dialogs_->SaveFile(0, u"Save file");
+  dialogs_->SetInitialFolder(u"");
+  dialogs_->OpenFile(0, u"Open file");
+  ASSERT_EQ(dialog_->seen.size(), 3u);
+  EXPECT_EQ(dialog_->seen[0].lpstrInitialDir, u"/home/user/src");
+  EXPECT_EQ(dialog_->seen[1].lpstrInitialDir, u"/home/user/src");
+  EXPECT_EQ(dialog_->seen[2].lpstrInitialDir, vindral::LibraryFolder());
+}
+
 TEST_F(OpenSaveTest, OpenDialogIsHandedTheFilledRecord) {
   dialogs_->SetFilter(kVbFilter);
   dialogs_->SetFlags(vindral::OFN_FILEMUSTEXIST | vindral::OFN_HIDEREADONLY);

@@ -10,6 +10,8 @@ namespace automation {
 
 Text DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(TextView text);
+// The code page's byte for `unit`, or -1 when it has none.
+int AnsiByte(char16_t unit);
 
 // Another code page by any name ICU knows ("windows-1251", "UTF-8", ...); error 5 for an unknown name.
 Text DecodeWith(std::string_view bytes, std::string_view codePageName);

@@ -13,10 +13,15 @@ enum class MissingInput {
   Fail,         // error 53 "File not found"
 };
 
-// Bytes of a source file as text: after a UTF-8 byte-order mark as UTF-8 (the mark dropped),
-// otherwise in `codePage`, any name ICU knows (empty: the ANSI code page; 5 for an unknown name).
-// Line ends are then made CR LF.
+// Bytes of a source file as text. A byte-order mark decides first (UTF-8, UTF-16 little- or
+// big-endian; the mark dropped); then a named `codePage` (any name ICU knows; 5 for an unknown
+// one); without one, bytes that are valid UTF-8 and hold a multi-byte sequence are UTF-8 and all
+// others Windows-1252, VB6's code page. Line ends are then made CR LF.
 automation::Text InputTextFromBytes(std::string_view bytes, std::string_view codePage = {});
+
+// Whether `extension` (the text after a path's last ".") is frm, bas, cls, ctl or vb, in any
+// letter case: projects copied from Windows often spell them MODULE1.BAS or Form1.Frm.
+bool IsSourceExtension(automation::TextView extension);
 
 // Typed or pasted text: every LF not preceded by CR becomes CR LF; nothing else changes.
 automation::Text WithCrLfLineEnds(automation::TextView text);

@@ -115,6 +115,10 @@ class OpenSave : public automation::Dispatchable<OpenSave> {
   const Text& File() const noexcept { return file_; }
   void SetFile(Text file) { file_ = std::move(file); }
 
+  // The folder the dialogs start in instead of the library's folder, empty for that one; for a
+  // host that starts where its path box points. Not part of _OpenSave.
+  void SetInitialFolder(Text folder) { initialFolder_ = std::move(folder); }
+
   // The records as the last dialog of each kind left them; not part of _OpenSave.
   const OpenFileName& OpenRecord() const noexcept { return openRecord_; }
   const OpenFileName& SaveRecord() const noexcept { return saveRecord_; }
@@ -133,6 +137,7 @@ class OpenSave : public automation::Dispatchable<OpenSave> {
   int32_t maxFile_ = 255;
   int32_t flags_ = 0;
   Text file_;
+  Text initialFolder_;
 };
 
 }  // namespace vindral

@@ -1,0 +1,270 @@
+#include "TextEncoder.h"
+
+#include <unicode/ucnv_cb.h>
+
+#include <algorithm>
+
+#include "CharacterScanAvx2.h"
+#include "automation/CodePage.h"
+#include "automation/Error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vindral {
+
+using automation::Text;
+using automation::TextView;
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+// "&#1114111;", the longest reference, and a supplementary character's four UTF-8 bytes fit.
+constexpr size_t kLongestUnit = 10;
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The code point at `i` (a pair taken whole, a lone half as U+FFFD); moves `i` past it.
+char32_t NextCodePoint(const char16_t* s, size_t n, size_t& i) {
+  const char16_t unit = s[i++];
+  if (IsHighSurrogate(unit) && i < n && IsLowSurrogate(s[i])) {
+    return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (s[i++] - 0xDC00u);
+  }
+  if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) return kReplacement;
+  return unit;
+}
+
+size_t PutUtf8(char32_t c, char* d) {
+  if (c < 0x800) {
+    d[0] = static_cast<char>(0xC0 | (c >> 6));
+    d[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    d[0] = static_cast<char>(0xE0 | (c >> 12));
+    d[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    d[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  d[0] = static_cast<char>(0xF0 | (c >> 18));
+  d[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  d[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  d[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// "&#N;" with N in decimal.
+size_t PutReference(char32_t c, char* d) {
+  char digits[8];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + c % 10);
+    c /= 10;
+  } while (c != 0);
+  size_t length = 0;
+  d[length++] = '&';
+  d[length++] = '#';
+  while (count > 0) d[length++] = digits[--count];
+  d[length++] = ';';
+  return length;
+}
+
+// Copies units to bytes while they are ASCII, at most `n`; how many it copied.
+size_t CopyAsciiPlain(const char16_t* s, size_t n, char* d) noexcept {
+  size_t i = 0;
+  while (i < n && s[i] < 0x80) {
+    d[i] = static_cast<char>(s[i]);
+    ++i;
+  }
+  return i;
+}
+
+#if defined(__SSE2__)
+size_t CopyAsciiSse2(const char16_t* s, size_t n, char* d) noexcept {
+  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+    const __m128i high = _mm_and_si128(_mm_or_si128(a, b), notAscii);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+  }
+  return i + CopyAsciiPlain(s + i, n - i, d + i);
+}
+#endif
+
+#if VINDRAL_HAS_AVX2_SCAN
+VINDRAL_AVX2 size_t CopyAsciiAvx2(const char16_t* s, size_t n, char* d) noexcept {
+  const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
+    if (!_mm256_testz_si256(_mm256_or_si256(a, b), notAscii)) break;
+    // Packing works within 128-bit lanes; the permute puts the four quarters back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), packed);
+  }
+  return i + CopyAsciiSse2(s + i, n - i, d + i);
+}
+#endif
+
+using CopyAscii = size_t (*)(const char16_t*, size_t, char*) noexcept;
+
+CopyAscii CopyFor(AsciiCopy copy) {
+#if VINDRAL_HAS_AVX2_SCAN
+  if (copy == AsciiCopy::Avx2 && scan::HasAvx2()) return CopyAsciiAvx2;
+#endif
+#if defined(__SSE2__)
+  if (copy != AsciiCopy::Plain) return CopyAsciiSse2;
+#endif
+  return CopyAsciiPlain;
+}
+
+std::string CanonicalName(const char* name) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(name, &status);
+  if (U_FAILURE(status) || !converter) return {};
+  const char* canonical = ucnv_getName(converter, &status);
+  std::string result = U_SUCCESS(status) ? std::string(canonical) : std::string();
+  ucnv_close(converter);
+  return result;
+}
+
+// ICU's call for a character the code page lacks (or a lone surrogate half): the reference, or
+// U+FFFD, written through the converter itself so that it lands in the code page's bytes.
+void U_CALLCONV WriteReference(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                               UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
+  if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+  *status = U_ZERO_ERROR;
+  if (U_IS_SURROGATE(codePoint)) {
+    static constexpr UChar kReplacementUnit = 0xFFFD;
+    const UChar* replacement = &kReplacementUnit;
+    ucnv_cbFromUWriteUChars(args, &replacement, replacement + 1, 0, status);
+    return;
+  }
+  char bytes[kLongestUnit];
+  const size_t length = PutReference(static_cast<char32_t>(codePoint), bytes);
+  UChar units[kLongestUnit];
+  for (size_t k = 0; k < length; ++k) units[k] = static_cast<UChar>(bytes[k]);
+  const UChar* reference = units;
+  ucnv_cbFromUWriteUChars(args, &reference, units + length, 0, status);
+}
+
+}  // namespace
+
+AsciiCopy WidestAsciiCopy() noexcept {
+  if (scan::HasAvx2()) return AsciiCopy::Avx2;
+#if defined(__SSE2__)
+  return AsciiCopy::Sse2;
+#else
+  return AsciiCopy::Plain;
+#endif
+}
+
+TextEncoder::TextEncoder(std::string_view codePage, AsciiCopy copy)
+    : name_(codePage), copyAscii_(CopyFor(copy)), buffer_(new char[kPieceSize]) {
+  if (codePage.empty()) return;
+  UErrorCode status = U_ZERO_ERROR;
+  converter_.reset(ucnv_open(name_.c_str(), &status));
+  if (U_FAILURE(status) || !converter_) {
+    automation::Raise(automation::errors::InvalidProcedureCall, u"Unknown code page: " + automation::FromUtf8(codePage));
+  }
+  status = U_ZERO_ERROR;
+  const std::string canonical = ucnv_getName(converter_.get(), &status);
+  if (canonical == CanonicalName("UTF-8")) {
+    kind_ = Kind::Utf8;
+  } else if (canonical == CanonicalName("windows-1252")) {
+    // Our own table: ICU's differs from the platform's for the five bytes 1252 leaves undefined.
+    kind_ = Kind::Windows1252;
+  } else {
+    kind_ = Kind::Other;
+    status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter_.get(), WriteReference, nullptr, nullptr, nullptr, &status);
+    return;
+  }
+  converter_.reset();
+}
+
+TextEncoder::~TextEncoder() = default;
+
+void TextEncoder::Encode(TextView text, const ByteSink& sink) {
+  switch (kind_) {
+    case Kind::Utf8:
+      return EncodeUtf8(text, sink);
+    case Kind::Windows1252:
+      return EncodeWindows1252(text, sink);
+    case Kind::Other:
+      return EncodeWithIcu(text, sink);
+  }
+}
+
+void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) {
+  char* const out = buffer_.get();
+  const char16_t* const s = text.data();
+  const size_t n = text.size();
+  size_t used = 0;
+  size_t i = 0;
+  while (i < n) {
+    if (kPieceSize - used < kLongestUnit) {
+      sink(std::string_view(out, used));
+      used = 0;
+    }
+    const size_t run = copyAscii_(s + i, std::min(n - i, kPieceSize - used), out + used);
+    i += run;
+    used += run;
+    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) used += PutUtf8(NextCodePoint(s, n, i), out + used);
+  }
+  if (used > 0) sink(std::string_view(out, used));
+}
+
+void TextEncoder::EncodeWindows1252(TextView text, const ByteSink& sink) {
+  char* const out = buffer_.get();
+  const char16_t* const s = text.data();
+  const size_t n = text.size();
+  size_t used = 0;
+  size_t i = 0;
+  while (i < n) {
+    if (kPieceSize - used < kLongestUnit) {
+      sink(std::string_view(out, used));
+      used = 0;
+    }
+    const size_t run = copyAscii_(s + i, std::min(n - i, kPieceSize - used), out + used);
+    i += run;
+    used += run;
+    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) {
+      const char32_t c = NextCodePoint(s, n, i);
+      const int byte = c < 0x10000 ? automation::AnsiByte(static_cast<char16_t>(c)) : -1;
+      if (byte >= 0) {
+        out[used++] = static_cast<char>(byte);
+      } else {
+        used += PutReference(c, out + used);
+      }
+    }
+  }
+  if (used > 0) sink(std::string_view(out, used));
+}
+
+void TextEncoder::EncodeWithIcu(TextView text, const ByteSink& sink) {
+  ucnv_resetFromUnicode(converter_.get());
+  const UChar* source = text.data();
+  const UChar* const end = source + text.size();
+  for (;;) {
+    char* target = buffer_.get();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_fromUnicode(converter_.get(), &target, buffer_.get() + kPieceSize, &source, end, nullptr, true, &status);
+    if (target != buffer_.get()) sink(std::string_view(buffer_.get(), static_cast<size_t>(target - buffer_.get())));
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(status)) {
+      automation::Raise(automation::errors::InvalidProcedureCall,
+                        u"Cannot write the text as " + automation::FromUtf8(name_));
+    }
+    return;
+  }
+}
+
+}  // namespace vindral

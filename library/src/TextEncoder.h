@@ -1,0 +1,60 @@
+#pragma once
+// Text to bytes in pieces: a document of any length goes out through one small buffer, so a writer
+// never holds an encoded copy of the whole document.
+//
+//   TextEncoder encoder("windows-1251");   // "" is UTF-8; error 5 for a name ICU does not know
+//   encoder.Encode(document, [&](std::string_view piece) { Write(piece); });
+//
+// A character the code page lacks is written as "&#N;" of its code point; a lone surrogate half
+// stands for U+FFFD. UTF-8 and Windows-1252 have loops of their own whose ASCII runs are copied
+// many units at a time; every other code page goes through ICU.
+#include <unicode/ucnv.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "automation/Text.h"
+
+namespace vindral {
+
+// How ASCII runs are copied: the plain loop is the reference for the vector ones.
+enum class AsciiCopy : uint8_t { Plain, Sse2, Avx2 };
+// The widest copy this processor runs (chosen once).
+AsciiCopy WidestAsciiCopy() noexcept;
+
+using ByteSink = std::function<void(std::string_view)>;
+
+class TextEncoder {
+ public:
+  // The most bytes one piece holds.
+  static constexpr size_t kPieceSize = 64 * 1024;
+
+  explicit TextEncoder(std::string_view codePage, AsciiCopy copy = WidestAsciiCopy());
+  ~TextEncoder();
+  TextEncoder(const TextEncoder&) = delete;
+  TextEncoder& operator=(const TextEncoder&) = delete;
+
+  // Hands `sink` the bytes of `text`, in pieces of at most kPieceSize bytes, none empty.
+  void Encode(automation::TextView text, const ByteSink& sink);
+
+ private:
+  enum class Kind : uint8_t { Utf8, Windows1252, Other };
+  struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+  };
+
+  void EncodeUtf8(automation::TextView text, const ByteSink& sink);
+  void EncodeWindows1252(automation::TextView text, const ByteSink& sink);
+  void EncodeWithIcu(automation::TextView text, const ByteSink& sink);
+
+  std::string name_;
+  Kind kind_ = Kind::Utf8;
+  size_t (*copyAscii_)(const char16_t*, size_t, char*) noexcept;
+  std::unique_ptr<UConverter, ConverterCloser> converter_;
+  std::unique_ptr<char[]> buffer_;
+};
+
+}  // namespace vindral
