@@ -1,4 +1,5 @@
-// One conversion of a ~20 MB generated VB source with HTML markup, as the program runs it.
+// One conversion of a ~20 MB generated VB source with HTML markup, as the program runs it, with
+// the line colorizer and with accurate colouring.
 // Reports source throughput (bytes of the ANSI source file per second; source_MB_per_s in decimal
 // megabytes) and the peak resident memory of the conversion against twice the UTF-16 size of
 // source plus output.
@@ -139,10 +140,15 @@ double PeakResidentBytes() {
 }
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// Argument 1: accurate colouring, with strings marked as the shipped scripts mark them.
 void BM_ConvertHtml(benchmark::State& state) {
   auto convert = automation::MakeRef<Convert>();
   AddKeyWords(*convert);
   SetHtmlMarkup(*convert);
+  if (state.range(0)) {
+    convert->SetAccurate(true);
+    convert->SetCodeString(u"<span style=\"color:#A31515\">");
+  }
   auto input = automation::MakeRef<StringBuilder>();
   SourceGenerator().AppendTo(*input, kSourceCharacters);
   input->HeapMinimize();
@@ -166,7 +172,7 @@ void BM_ConvertHtml(benchmark::State& state) {
   state.counters["budget_MB"] = budget / 1e6;
   state.counters["peak_over_budget"] = peak / budget;
 }
-BENCHMARK(BM_ConvertHtml)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ConvertHtml)->ArgName("accurate")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

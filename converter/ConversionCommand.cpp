@@ -51,6 +51,7 @@ Text RunConversion(vindral::Convert& convert, const ConversionRequest& request) 
   convert.InitializeCode(ToText(request.script));
   // After the script, which may set its own default, so that the check box decides.
   convert.SetSeperator(request.separator);
+  convert.SetLineNumbers(request.lineNumbers);
   convert.ConvertCode();
   return convert.StringOutput()->ToString();
 }

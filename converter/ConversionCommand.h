@@ -18,6 +18,7 @@ struct ConversionRequest {
   QString tabReplacement;
   QString script;            // file name in the Scripts folder
   bool separator = true;     // "Procedure Seperator"
+  bool lineNumbers = false;  // "Line numbers"
   bool toFile = false;       // "Save to:" rather than "Show result in form"
   QString outputPath;
 };

@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <new>
 
 #include "ConversionCommand.h"
 #include "FontList.h"
@@ -145,12 +147,13 @@ QString AbsolutePath(const QString& path) { return QFileInfo(QString(path).repla
 
 }  // namespace
 
-MainWindow::MainWindow(QString programFolder, SettingsStore& store, QWidget* parent)
+MainWindow::MainWindow(QString programFolder, SettingsStore& store, QWidget* parent, ConvertFactory createConvert)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       programFolder_(std::move(programFolder)),
-      store_(store) {
+      store_(store),
+      createConvert_(createConvert ? std::move(createConvert) : ConvertFactory(vindral::CreateConvert)) {
   showMessage_ = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, this);
     box.exec();
@@ -254,6 +257,7 @@ QGroupBox* MainWindow::BuildOptionsFrame() {
   chkProcSep_->setCheckState(Qt::Checked);
   // A greyed state comes only from the store; the user's clicks toggle between two states.
   connect(chkProcSep_, &QCheckBox::clicked, chkProcSep_, [this] { chkProcSep_->setTristate(false); });
+  chkLineNumbers_ = Named<QCheckBox>("chkLineNumbers", "&Line numbers", panel);
   cmbFont_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cmbConversion_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
@@ -265,7 +269,11 @@ QGroupBox* MainWindow::BuildOptionsFrame() {
   grid->addWidget(cmbConversion_, 1, 1);
   grid->addWidget(lblTab, 2, 0);
   grid->addWidget(txtTab_, 2, 1);
-  grid->addWidget(chkProcSep_, 3, 0, 1, 2);
+  auto* checks = new QHBoxLayout;
+  checks->addWidget(chkProcSep_);
+  checks->addWidget(chkLineNumbers_);
+  checks->addStretch(1);
+  grid->addLayout(checks, 3, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   return frame;
 }
@@ -443,7 +451,7 @@ void MainWindow::OpenHomepage() {
 
 vindral::Convert& MainWindow::ConversionObject() {
   // A failed creation leaves the member empty, so the next use tries again.
-  if (!convert_) convert_ = vindral::CreateConvert();
+  if (!convert_) convert_ = createConvert_();
   return *convert_;
 }
 
@@ -456,19 +464,27 @@ ConversionRequest MainWindow::CurrentRequest() const {
   request.tabReplacement = txtTab_->text();
   request.script = cmbConversion_->currentText();
   request.separator = chkProcSep_->checkState() != Qt::Unchecked;
+  request.lineNumbers = chkLineNumbers_->isChecked();
   request.toFile = optSaveFile_->isChecked();
   request.outputPath = txtFile_[1]->text();
   return request;
 }
 
 void MainWindow::ConvertClicked() {
-  const ConversionRequest request = CurrentRequest();
+  ConversionRequest request = CurrentRequest();
   ShowSaved(QString());
   QString failure;
   {
     BusyCursor busy;
     try {
       vindral::Convert& convert = ConversionObject();
+      // Without the library at start-up the scripts could not be listed: list them on the first
+      // click that has it, so a fixed Keywords.vbs needs no restart.
+      if (cmbConversion_->count() == 0) {
+        ListScripts();
+        RestoreScript();
+        request = CurrentRequest();
+      }
       if (request.fromFile && !HasAcceptedExtension(convert, request.inputPath)) {
         failure = "Not a valid file extension";
       } else if (const QString refusal = RefuseRequest(request); !refusal.isEmpty()) {
@@ -488,6 +504,8 @@ void MainWindow::ConvertClicked() {
       }
     } catch (const automation::Error& error) {
       failure = DescribeFailure(error);
+    } catch (const std::bad_alloc&) {
+      failure = DescribeFailure(automation::Error(automation::errors::OutOfMemory));
     } catch (const std::exception& error) {
       failure = QString::fromUtf8(error.what());
     }

@@ -33,8 +33,13 @@ class MainWindow : public QWidget {
   // Shows a modal message; replaceable so that a caller can observe messages instead.
   using MessageHandler = std::function<void(QMessageBox::Icon icon, const QString& title, const QString& text)>;
 
+  // Makes the conversion object: the library's CreateConvert unless a caller reads the keywords
+  // from elsewhere.
+  using ConvertFactory = std::function<automation::Ref<vindral::Convert>()>;
+
   // `programFolder` holds the Scripts folder that is listed; `store` keeps the settings.
-  MainWindow(QString programFolder, SettingsStore& store, QWidget* parent = nullptr);
+  MainWindow(QString programFolder, SettingsStore& store, QWidget* parent = nullptr,
+             ConvertFactory createConvert = nullptr);
   ~MainWindow() override;
 
   void SetMessageHandler(MessageHandler handler) { showMessage_ = std::move(handler); }
@@ -71,6 +76,8 @@ class MainWindow : public QWidget {
   void StartUp();
   void ListScripts();
   void RestoreSettings();
+  // Selects the stored conversion script in the list.
+  void RestoreScript();
   void SaveSettings();
   void InputOptionClicked();
   void OutputOptionClicked();
@@ -91,6 +98,7 @@ class MainWindow : public QWidget {
 
   QString programFolder_;
   SettingsStore& store_;
+  ConvertFactory createConvert_;
   MessageHandler showMessage_;
   automation::Ref<vindral::Convert> convert_;
   QPointer<ResultWindow> result_;
@@ -108,6 +116,7 @@ class MainWindow : public QWidget {
   QComboBox* cmbConversion_ = nullptr;
   QLineEdit* txtTab_ = nullptr;
   QCheckBox* chkProcSep_ = nullptr;
+  QCheckBox* chkLineNumbers_ = nullptr;
   QLabel* lblAuthor_ = nullptr;
   QLabel* lblHomepage_ = nullptr;
   QLabel* lblSaved_ = nullptr;

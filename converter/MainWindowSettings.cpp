@@ -55,6 +55,7 @@ void MainWindow::RestoreSettings() {
     if (state < 0 || state > 2) return;
     chkProcSep_->setCheckState(kCheckStates[state]);
   });
+  RestoreKey([&] { chkLineNumbers_->setChecked(ToBoolean(read("LineNumbers", BooleanText(false)))); });
   RestoreKey([&] { txtFile_[0]->setText(read("VBFile", "")); });
   RestoreKey([&] { txtFile_[1]->setText(read("HTMLFile", "")); });
   RestoreKey([&] { txtTab_->setText(read("Tab", QString(4, QChar(0xA0)))); });
@@ -64,13 +65,15 @@ void MainWindow::RestoreSettings() {
   RestoreKey([&] {
     if (ToBoolean(read("OpenFile", BooleanText(false)))) optVBFile_->setChecked(true);
   });
+  RestoreKey([&] { RestoreScript(); });
+}
+
+void MainWindow::RestoreScript() {
   // The chosen script, when it is still in the list; otherwise the first one stays selected. A
   // first run takes the HTML fragment, the markup most users are after.
-  RestoreKey([&] {
-    const int position =
-        cmbConversion_->findText(read("Conversion", "HTML.vbs"), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (position >= 0) cmbConversion_->setCurrentIndex(position);
-  });
+  const int position = cmbConversion_->findText(store_.Read(kApplication, kSection, "Conversion", "HTML.vbs"),
+                                                Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (position >= 0) cmbConversion_->setCurrentIndex(position);
 }
 
 void MainWindow::SaveSettings() {
@@ -79,6 +82,7 @@ void MainWindow::SaveSettings() {
   };
   write("FontIndex", QString::number(cmbFont_->currentIndex()));
   write("Procedure", QString::number(StoredCheckState(chkProcSep_->checkState())));
+  write("LineNumbers", BooleanText(chkLineNumbers_->isChecked()));
   write("VBFile", txtFile_[0]->text());
   write("HTMLFile", txtFile_[1]->text());
   write("Tab", txtTab_->text());

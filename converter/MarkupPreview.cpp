@@ -91,7 +91,12 @@ bool ReadTag(QStringView text, Tag& tag, qsizetype& length) {
 }  // namespace
 
 MarkupKind KindOf(const QString& document) {
+  static const QRegularExpression start("^\\s*<[A-Za-z!/]");
+  static const QRegularExpression forumTag("\\[/?(color|font|size|b|i|u|s|hr)(=[^\\]\\[]*)?\\]",
+                                           QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression tag("<[A-Za-z!/]");
+  if (document.contains(start)) return MarkupKind::Html;
+  if (document.contains(forumTag)) return MarkupKind::BBCode;
   return document.contains(tag) ? MarkupKind::Html : MarkupKind::BBCode;
 }
 

@@ -5,8 +5,9 @@
 
 enum class MarkupKind { Html, BBCode };
 
-// HTML when the document holds a tag. The engine writes "<" in code as a character reference,
-// so a raw "<" comes only from a script's markup; anything else reads as BBCode.
+// HTML when the document starts with a tag, or holds one and no forum tag. The engine writes "<"
+// in code as a character reference unless a script asks for plain escaping, as BBCode does; so
+// a raw "<" alone does not make HTML when forum tags are there.
 MarkupKind KindOf(const QString& document);
 
 // The HTML that shows `document` as a forum would: [b], [i], [u], [s], [color=...], [font=...],

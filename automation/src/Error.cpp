@@ -14,6 +14,8 @@ struct Entry {
 
 // Sorted by number: the run time's texts, then the script engine's run-time and compile texts.
 constexpr Entry kDescriptions[] = {
+    // What a script control raises when a script outruns its time limit.
+    {static_cast<int32_t>(0x80004004u), u"The script ran longer than its time limit allows and was stopped"},
     {3, u"Return without GoSub"},
     {5, u"Invalid procedure call or argument"},
     {6, u"Overflow"},

@@ -1,6 +1,7 @@
 #include "automation/SafeArray.h"
 
 #include <limits>
+#include <utility>
 
 #include "automation/Error.h"
 
@@ -19,6 +20,75 @@ size_t ElementCount(const std::vector<SafeArray::Bound>& bounds) {
 }
 
 }  // namespace
+
+SafeArray::SafeArray(const SafeArray& other) : bounds_(other.bounds_), fixed_(other.fixed_) {
+  std::vector<std::pair<const SafeArray*, SafeArray*>> work{{&other, this}};
+  while (!work.empty()) {
+    auto [from, to] = work.back();
+    work.pop_back();
+    to->data_.reserve(from->data_.size());
+    for (const Variant& element : from->data_) {
+      if (!element.IsArray()) {
+        to->data_.push_back(element);
+        continue;
+      }
+      const SafeArray& inner = *element.RawArray();
+      auto shell = std::make_shared<SafeArray>();
+      shell->bounds_ = inner.bounds_;
+      shell->fixed_ = inner.fixed_;
+      SafeArray* target = shell.get();
+      to->data_.emplace_back(std::move(shell));
+      work.emplace_back(&inner, target);
+    }
+  }
+}
+
+SafeArray& SafeArray::operator=(const SafeArray& other) {
+  if (this != &other) {
+    SafeArray copy(other);
+    std::swap(bounds_, copy.bounds_);
+    std::swap(data_, copy.data_);
+    std::swap(fixed_, copy.fixed_);
+    locks = 0;
+  }
+  return *this;
+}
+
+namespace {
+
+// Element lists of nested arrays wait here while an outer array is freed.
+struct ArrayRelease {
+  std::vector<std::vector<Variant>> waiting;
+  bool draining = false;
+};
+
+bool HoldsArrays(const std::vector<Variant>& data) {
+  for (const Variant& v : data)
+    if (v.IsArray()) return true;
+  return false;
+}
+
+}  // namespace
+
+SafeArray::~SafeArray() {
+  if (!HoldsArrays(data_)) return;
+  thread_local ArrayRelease release;
+  if (release.draining) {
+    try {
+      release.waiting.push_back(std::move(data_));
+      return;
+    } catch (...) {
+      return;  // no room to queue: the elements go here, one level deeper
+    }
+  }
+  release.draining = true;
+  { std::vector<Variant> mine = std::move(data_); }
+  while (!release.waiting.empty()) {
+    std::vector<Variant> next = std::move(release.waiting.back());
+    release.waiting.pop_back();
+  }
+  release.draining = false;
+}
 
 SafeArray::SafeArray(std::vector<Bound> bounds) : bounds_(std::move(bounds)) {
   data_.resize(ElementCount(bounds_));

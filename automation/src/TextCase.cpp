@@ -40,6 +40,13 @@ struct Lower {
   static char16_t ascii(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
   static char32_t full(char32_t cp) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp))); }
 };
+struct LowerKeepingAsciiApart {
+  static char16_t ascii(char16_t c) { return Lower::ascii(c); }
+  static char32_t full(char32_t cp) {
+    const char32_t lower = Lower::full(cp);
+    return lower < 0x80 ? cp : lower;
+  }
+};
 struct Upper {
   static char16_t ascii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
   static char32_t full(char32_t cp) { return static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp))); }
@@ -80,6 +87,8 @@ bool MatchesAt(TextView hay, size_t pos, TextView needle) {
 }  // namespace
 
 void LowerInPlace(Text& text) { MapInPlace(text, Lower{}); }
+
+void LowerInPlaceKeepingAsciiApart(Text& text) { MapInPlace(text, LowerKeepingAsciiApart{}); }
 
 Text ToLower(TextView text) {
   Text out(text);

@@ -16,11 +16,15 @@ const char* const kUsage =
     "      --font NAME        font family handed to the script (default none)\n"
     "      --separator        draw a line before each procedure\n"
     "      --no-separator     draw none, whatever the script chose\n"
+    "      --line-numbers     number every line\n"
     "  -e, --encoding NAME    code page of inputs without a byte-order mark, e.g. windows-1251\n"
     "                         (default: UTF-8 where the bytes are UTF-8, else windows-1252)\n"
     "      --output-encoding NAME\n"
     "                         code page of the output (default UTF-8); characters it lacks\n"
     "                         are written as &#N;\n"
+    "      --site OUT         publish the inputs (folders, .vbp, .vbproj or .sln projects)\n"
+    "                         as a cross-linked site in OUT (default script HTML Document.vbs)\n"
+    "  -j, --jobs N           workers for --site (default: one per core)\n"
     "      --list-scripts     list the conversion scripts and exit\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n";
@@ -42,9 +46,12 @@ constexpr ValueOption kValueOptions[] = {
     {0, "font", nullptr, &Options::font},
     {'e', "encoding", nullptr, &Options::encoding},
     {0, "output-encoding", nullptr, &Options::outputEncoding},
+    {0, "site", &Options::site, nullptr},
+    {'j', "jobs", nullptr, &Options::jobsText},
 };
 
 void Store(Options& options, const ValueOption& option, std::string value) {
+  if (option.longName == "script") options.scriptGiven = true;
   if (option.target) {
     options.*option.target = std::move(value);
   } else {
@@ -57,6 +64,8 @@ bool SetFlag(Options& options, std::string_view name) {
     options.separator = true;
   } else if (name == "no-separator") {
     options.separator = false;
+  } else if (name == "line-numbers") {
+    options.lineNumbers = true;
   } else if (name == "list-scripts") {
     options.listScripts = true;
   } else if (name == "help") {
@@ -120,8 +129,20 @@ class Parser {
     return arguments_[++index_];
   }
 
-  void Check() const {
+  void Check() {
     if (options_.help || options_.version || options_.listScripts) return;
+    if (!options_.jobsText.empty()) {
+      const std::string& text = options_.jobsText;
+      const bool digits = text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+      options_.jobs = digits ? static_cast<unsigned>(std::stoul(text)) : 0;
+      if (options_.jobs == 0) throw UsageError("-j needs a number of workers from 1 to 9999");
+      if (!options_.site) throw UsageError("-j works with --site");
+    }
+    if (options_.site) {
+      if (options_.inputs.empty()) throw UsageError("--site needs a project, solution or folder");
+      if (options_.output || options_.outputDir) throw UsageError("--site writes its own files; drop -o and -d");
+      return;
+    }
     if (options_.inputs.empty()) throw UsageError("no input file");
     if (options_.output && options_.outputDir) throw UsageError("--output and --output-dir exclude each other");
     if (options_.output && options_.inputs.size() > 1) {

@@ -15,8 +15,13 @@ struct Options {
   std::string tab = "\u00A0\u00A0\u00A0\u00A0";
   std::string font;
   std::optional<bool> separator;  // set after the script ran, when given
+  bool lineNumbers = false;       // number the lines (set after the script ran)
   std::string encoding;           // of the inputs; empty: found from the bytes
   std::string outputEncoding;     // empty: UTF-8
+  bool scriptGiven = false;       // -s was given (a site's default script is another)
+  std::optional<std::string> site;  // publish the inputs, projects, as a site in this folder
+  std::string jobsText;
+  unsigned jobs = 0;  // workers; 0: one per core
   bool listScripts = false;
   bool help = false;
   bool version = false;

@@ -93,6 +93,7 @@ void ConversionRun::ConvertInput(const std::string& input) {
   convert.SetTabReplacement(FromUtf8(options_.tab));
   convert.InitializeCode(FromUtf8(options_.script));
   if (options_.separator) convert.SetSeperator(*options_.separator);
+  if (options_.lineNumbers) convert.SetLineNumbers(true);
   convert.ConvertCode();
   if (!convert.StringOutput()) automation::Raise(automation::errors::ObjectVariableNotSet);
   Deliver(input, convert.StringOutput()->View());
@@ -100,7 +101,7 @@ void ConversionRun::ConvertInput(const std::string& input) {
 
 Text ConversionRun::ReadInput(const std::string& input) const {
   if (input == kStandardStream) return vindral::InputTextFromBytes(ReadStandardInput(), options_.encoding);
-  return vindral::ReadInputFile(FromUtf8(input), options_.encoding, vindral::MissingInput::Fail);
+  return vindral::ReadInputFile(FromUtf8(input), options_.encoding);
 }
 
 void ConversionRun::Deliver(const std::string& input, TextView document) {

@@ -9,6 +9,7 @@
 #include "automation/CodePage.h"
 #include "vindral/Library.h"
 #include "vindral/OutputFile.h"
+#include "vindral/Site.h"
 
 namespace {
 
@@ -60,6 +61,23 @@ void CheckUsable(const codetint::Options& options) {
   if (!isScript) throw codetint::UsageError("no conversion script " + options.script + " (see --list-scripts)");
 }
 
+int PublishSite(const codetint::Options& options) {
+  vindral::SiteOptions site;
+  site.output = *options.site;
+  if (options.scriptGiven) site.script = FromUtf8(options.script);
+  site.jobs = options.jobs;
+  site.encoding = options.encoding;
+  std::vector<std::filesystem::path> projects(options.inputs.begin(), options.inputs.end());
+  try {
+    const vindral::SiteReport report = vindral::BuildSite(projects, site);
+    for (const std::string& problem : report.problems) std::cerr << "codetint: " << problem << '\n';
+    return report.problems.empty() ? 0 : 1;
+  } catch (const automation::Error& error) {
+    codetint::ReportError(*options.site, error);
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,5 +98,6 @@ int main(int argc, char** argv) {
     std::cerr << "codetint: " << error.what() << "\nTry 'codetint --help' for more information.\n";
     return kUsageStatus;
   }
+  if (options.site) return PublishSite(options);
   return codetint::ConversionRun(options).Run();
 }

@@ -4,6 +4,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "OptionalConversion.h"
 #include "TextEscaper.h"
 #include "automation/Error.h"
 #include "vindral/Convert.h"
@@ -24,11 +25,24 @@ Ref<StringBuilder> PrologueOnly(TextView prologue) {
 }
 
 // Escapes the whole source, then colorizes the escaped text: needed when the tab replacement can
-// make or break line ends.
+// make line ends.
 void EscapeThenColorize(TextView source, TextView tabReplacement, LineColorizer& colorizer, CodeWriter& writer) {
   StringBuilder escaped;
   EscapeText(source, tabReplacement, escaped);
   colorizer.Colorize(escaped.View(), writer);
+}
+
+// Whether escaping `source` leaves a line end exactly where the source has one, so that it can be
+// escaped and colorized line by line. A tab text free of CR and LF can only join a CR and an LF by
+// vanishing: when it is empty, where nothing but tabs stands between them.
+bool LineEndsStayPut(TextView source, TextView tabReplacement) {
+  if (tabReplacement.find_first_of(u"\r\n") != TextView::npos) return false;
+  if (!tabReplacement.empty()) return true;
+  for (size_t at = source.find(u"\r\t"); at != TextView::npos; at = source.find(u"\r\t", at + 1)) {
+    const size_t next = source.find_first_not_of(u'\t', at + 1);
+    if (next != TextView::npos && source[next] == u'\n') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -48,9 +62,15 @@ int32_t Convert::ConvertCode() {
     const Markup markup{codeBlue_, codeGreen_, codeEndTag_, codeLine_, seperator_};
     LineColorizer colorizer(markup, *keyWords_);
     CodeWriter writer(*output, lineBreak_);
-    // Escaping never makes or removes a line end unless the tab replacement holds one: then the
-    // same result comes line by line, holding no escaped copy of the whole text.
-    if (tabReplacement_.find_first_of(u"\r\n") == Text::npos)
+    // Mostly the same result comes line by line, holding no escaped copy of the whole text.
+    // Accurate colouring, line numbers and the plain escaping take a loop of their own.
+    if (accurate_ || lineNumbers_ || plainEscaping_)
+      ConvertWithOptions(input->View(), tabReplacement_, markup,
+                         ConversionOptions{accurate_, lineNumbers_, plainEscaping_, IsVbNetFile(fileName_),
+                                           LineEndsStayPut(input->View(), tabReplacement_), codeString_,
+                                           codeLineNumber_},
+                         *keyWords_, writer);
+    else if (LineEndsStayPut(input->View(), tabReplacement_))
       colorizer.EscapeAndColorize(input->View(), tabReplacement_, writer);
     else
       EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
@@ -66,7 +86,10 @@ int32_t Convert::ConvertCode() {
   return 0;
 }
 
-void Convert::EscapeText(TextView text, StringBuilder& out) const { ::vindral::EscapeText(text, tabReplacement_, out); }
+void Convert::EscapeText(TextView text, StringBuilder& out) const {
+  if (plainEscaping_) return EscapeTextPlain(text, tabReplacement_, out);
+  ::vindral::EscapeText(text, tabReplacement_, out);
+}
 
 Text Convert::ColorizeLines(TextView text) const {
   StringBuilder colorized;

@@ -161,6 +161,11 @@ const automation::DispatchTable<Convert>& Convert::Table() {
        }},
       {u"VBClipboard", kInvokePropertyGet, 0, 0,
        [](Convert& self, uint32_t, Arguments) { return Variant(self.VBClipboard()); }},
+      {u"Accurate", kLetMember, 0, 0, BoolMember<&Convert::Accurate, &Convert::SetAccurate>},
+      {u"CodeString", kLetMember, 0, 0, TextMember<&Convert::CodeString, &Convert::SetCodeString>},
+      {u"LineNumbers", kLetMember, 0, 0, BoolMember<&Convert::LineNumbers, &Convert::SetLineNumbers>},
+      {u"CodeLineNumber", kLetMember, 0, 0, TextMember<&Convert::CodeLineNumber, &Convert::SetCodeLineNumber>},
+      {u"PlainEscaping", kLetMember, 0, 0, BoolMember<&Convert::PlainEscaping, &Convert::SetPlainEscaping>},
   });
   return table;
 }

@@ -33,6 +33,8 @@ const char16_t* Reason(int errnoValue) {
   }
 }
 
+}  // namespace
+
 bool FolderOfPathExists(TextView path) {
   std::string native = NativePath(path);
   const size_t slash = native.rfind('/');
@@ -40,8 +42,6 @@ bool FolderOfPathExists(TextView path) {
   struct stat info;
   return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-}  // namespace
 
 int32_t FileErrorNumber(int errnoValue) {
   switch (errnoValue) {

@@ -50,23 +50,19 @@ class FolderStream {
   DIR* dir_;
 };
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+int OpenRetrying(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
-// Opens for reading; a missing file in an existing folder is created empty first.
-int OpenOrCreate(const std::string& native) {
-  // Non-blocking, so that opening a pipe does not wait for its writer; ReadToEnd waits for the data.
-  int fd = OpenRetrying(native, O_RDONLY | O_NONBLOCK);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  const int created = OpenRetrying(native, O_WRONLY | O_CREAT, 0666);
-  if (created < 0) return created;
-  ::close(created);
-  return OpenRetrying(native, O_RDONLY | O_NONBLOCK);
+// Raises the error of a failed open for reading: a name missing from an existing folder is
+// "File not found", a missing folder "Path not found".
+[[noreturn]] void RaiseOpenError(int errnoValue, TextView path) {
+  if (errnoValue == ENOENT && FolderOfPathExists(path)) RaiseFileError(automation::errors::FileNotFound, path);
+  RaiseErrno(errnoValue, path);
 }
 
 // Reads until end of file: the size a file reports is only the first guess (a pipe or a /proc file
@@ -152,8 +148,9 @@ std::vector<Text> ListFolder(TextView folder, TextView pattern, int32_t attribut
 std::string ReadBytes(TextView path) {
   if (path.empty()) RaiseFileError(automation::errors::PathFileAccessError, path);
   const std::string native = NativePath(path);
-  const FileDescriptor file(OpenOrCreate(native));
-  if (file.get() < 0) RaiseErrno(errno, path);
+  // Non-blocking, so that opening a pipe does not wait for its writer; ReadToEnd waits for the data.
+  const FileDescriptor file(OpenRetrying(native, O_RDONLY | O_NONBLOCK));
+  if (file.get() < 0) RaiseOpenError(errno, path);
   struct stat info;
   if (::fstat(file.get(), &info) != 0) RaiseErrno(errno, path);
   if (S_ISDIR(info.st_mode)) RaiseFileError(automation::errors::PathFileAccessError, path);

@@ -23,8 +23,8 @@ bool MatchesPattern(TextView name, TextView pattern);
 // Names in `folder` matching `pattern` for the attribute mask (0 ordinary files, 2 hidden, 16 folders),
 // sorted case-insensitively; an empty list when the folder does not exist.
 std::vector<Text> ListFolder(TextView folder, TextView pattern, int32_t attributes);
-// Bytes of a whole file, read to its end (a pipe until its writer closes it); a missing file in an
-// existing folder is created empty.
+// Bytes of a whole file, read to its end (a pipe until its writer closes it). Reading creates
+// nothing: a missing file is error 53, a missing folder 76.
 std::string ReadBytes(TextView path);
 // ReadBytes decoded with the ANSI code page.
 Text ReadFile(TextView path);

@@ -3,13 +3,11 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <cerrno>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "FileErrors.h"
 #include "FileHelpers.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
@@ -140,13 +138,6 @@ void RefuseFolder(TextView path) {
                         u" is a folder, not a file");
 }
 
-void RequireExisting(TextView path) {
-  struct stat info;
-  const std::string native = files::NativePath(path);
-  if (::stat(native.c_str(), &info) == 0 || errno != ENOENT) return;
-  files::RaiseFileError(automation::errors::FileNotFound, path);
-}
-
 }  // namespace
 
 Text WithCrLfLineEnds(TextView text) {
@@ -179,8 +170,7 @@ bool IsSourceExtension(TextView extension) {
   return false;
 }
 
-Text ReadInputFile(TextView path, std::string_view codePage, MissingInput missing) {
-  if (missing == MissingInput::Fail) RequireExisting(path);
+Text ReadInputFile(TextView path, std::string_view codePage) {
   RefuseFolder(path);
   return InputTextFromBytes(files::ReadBytes(path), codePage);
 }

@@ -53,22 +53,16 @@ uint8_t ProcedureFlagOf(TextView keyWord) noexcept {
   return 0;
 }
 
-const uint64_t* KeyWordTable::EveryBit() noexcept {
-  struct Filter {
-    uint64_t bits[kFilterWords];
-    constexpr Filter() : bits{} {
-      for (uint64_t& word : bits) word = ~uint64_t{0};
-    }
-  };
-  static constexpr Filter kEvery;
-  return kEvery.bits;
+const uint64_t* KeyWordTable::NoBit() noexcept {
+  static constexpr uint64_t kNone[kFilterWords] = {};
+  return kNone;
 }
 
 KeyWordTable::KeyWordTable() = default;
 KeyWordTable::~KeyWordTable() = default;
 
 void KeyWordTable::Add(Text code, std::vector<Variant> only) {
-  automation::LowerInPlace(code);
+  automation::LowerInPlaceKeepingAsciiApart(code);
   try {
     EntryInfo info;
     info.procedureFlag = ProcedureFlagOf(code);
@@ -80,7 +74,7 @@ void KeyWordTable::Add(Text code, std::vector<Variant> only) {
       } else {
         try {
           element.lowered = value.ToText();
-          automation::LowerInPlace(element.lowered);
+          automation::LowerInPlaceKeepingAsciiApart(element.lowered);
         } catch (const automation::Error& e) {
           element.error = e.Number();  // raised when the lookup reaches the element
         }
@@ -155,7 +149,7 @@ TextView KeyWordTable::LookupForm(TextView word) const {
     *out++ = c;
   }
   form_.resize(static_cast<size_t>(out - form_.data()));
-  if (!ascii) automation::LowerInPlace(form_);
+  if (!ascii) automation::LowerInPlaceKeepingAsciiApart(form_);
   return form_;
 }
 
@@ -169,7 +163,7 @@ inline bool KeyWordTable::ContextPasses(const EntryInfo& info, WordPlace& place,
       if (c >= 128) ascii = false;
       else if (static_cast<char16_t>(c - u'A') < 26) c = static_cast<char16_t>(c + 32);
     }
-    if (!ascii) automation::LowerInPlace(previousForm_);
+    if (!ascii) automation::LowerInPlaceKeepingAsciiApart(previousForm_);
     previousReady = true;
   }
   for (const ContextElement& element : info.context) {
@@ -226,7 +220,7 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, int32_t index, TextView pr
 }
 
 KeyWordTable::Match KeyWordTable::Find(TextView word, WordPlace& place) const {
-  if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
+  if (chains_.empty()) return Match{};
   if (word.size() <= kShortForm) {
     // One pass builds the lookup form (lowered, commas dropped) in a stack buffer, with a unit in
     // front for the quick test and 8 readable after it, and checks that the word is simple: codes
@@ -286,7 +280,7 @@ const KeyWordTable::Bucket* KeyWordTable::FindLowered(const char16_t* word, size
 }
 
 KeyWordTable::Match KeyWordTable::FindSimple(TextView word, WordPlace& place) const {
-  if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
+  if (chains_.empty()) return Match{};
   // Without commas the lookup form is the word lower-cased, and a word holds a word-end character
   // only as its last: a keyword passes the text test when it is the whole form, or the form
   // without its last character when that one is a follow character. Two probes, no copy.
@@ -302,7 +296,7 @@ KeyWordTable::Match KeyWordTable::FindSimple(TextView word, WordPlace& place) co
 }
 
 bool KeyWordTable::MayMatchSingleEnd() const noexcept {
-  if (chains_.empty()) return true;  // the lookup must report the empty table
+  if (chains_.empty()) return false;
   for (char16_t c = 0; c <= 160; ++c) {
     if (!IsWordEnd(c) || (c >= 128 && c != 160)) continue;
     const char16_t word[2] = {0, c};  // QuickTest reads the unit in front
@@ -331,7 +325,7 @@ std::vector<KeyWordTable::Slot> KeyWordTable::GrownSlots() const {
 }
 
 KeyWordTable::Match KeyWordTable::FindSimplePadded(TextView word, WordPlace& place, unsigned probes) const {
-  if (entries_.empty()) Raise(errors::SubscriptOutOfRange);
+  if (slots_.empty()) return Match{};
   const size_t n = word.size();
   char16_t lowered[8];
   LowerPrefix(word.data(), lowered);

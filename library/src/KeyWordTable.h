@@ -111,9 +111,8 @@ class KeyWordTable {
   const KeyWordEntry& Entry(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
 
   // The first entry, in table order, whose keyword matches `word` (as split, case unchanged) and
-  // whose context list admits it, given the word's index in its line and the previous word.
-  // Error 9 on a table that never had an entry; 13 when a context element that has no text form
-  // is reached.
+  // whose context list admits it, given the word's index in its line and the previous word. An
+  // empty table answers none. Error 13 when a context element that has no text form is reached.
   Match Find(TextView word, int32_t index, TextView previous) const;
   Match Find(TextView word, WordPlace& place) const;
 
@@ -127,19 +126,20 @@ class KeyWordTable {
   unsigned MayMatchSimple(const char16_t* word, size_t length) const noexcept {
     return QuickTest(QuickBits(), word, length);
   }
-  // MayMatchSimple's test on the bits QuickBits() gives. An empty table passes every word to the
-  // lookup, which reports it.
-  const uint64_t* QuickBits() const noexcept { return chains_.empty() ? EveryBit() : filter_.data(); }
+  // MayMatchSimple's test on the bits QuickBits() gives. An empty table passes no word.
+  const uint64_t* QuickBits() const noexcept { return chains_.empty() ? NoBit() : filter_.data(); }
   // `word` must have one readable unit in front of it.
   static unsigned QuickTest(const uint64_t* bits, const char16_t* word, size_t length) noexcept {
     const auto n = static_cast<uint32_t>(length < kLengthClasses ? length : kLengthClasses - 1);
     const auto m = static_cast<uint32_t>(length - 1 < kLengthClasses ? length - 1 : kLengthClasses - 1);
     const uint32_t first = uint32_t{kSimple.lower[word[0] & 255]} << 5;
-    const unsigned last = word[length - 1] & 255u;
+    const char16_t* const end = word + length;
+    const unsigned last = end[-1] & 255u;
     // Lower-casing leaves the low 5 bits of a unit as they are.
     const uint32_t whole = n << 12 | first | (last & 31u);
-    // For a one-unit word this reads the unit in front: every bit of length 0 is alike.
-    const uint32_t shorter = m << 12 | first | (word[length - 2] & 31u);
+    // For a one-unit word this reads the unit in front (a step back from the end, since
+    // `length - 2` would wrap): every bit of length 0 is alike.
+    const uint32_t shorter = m << 12 | first | (end[-2] & 31u);
     return static_cast<unsigned>((bits[whole / 64] >> (whole % 64)) & 1) |
            (kSimple.follow[last] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u) << 1;
   }
@@ -151,10 +151,9 @@ class KeyWordTable {
   bool SomeKeyWordEndsWithWordEnd() const noexcept { return endsWithWordEnd_; }
   static unsigned QuickTestShorter(const uint64_t* bits, const char16_t* word, size_t length) noexcept {
     const auto m = static_cast<uint32_t>(length - 1 < kLengthClasses ? length - 1 : kLengthClasses - 1);
-    const uint32_t shorter =
-        m << 12 | uint32_t{kSimple.lower[word[0] & 255]} << 5 | (word[length - 2] & 31u);
-    return (kSimple.follow[word[length - 1] & 255] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u)
-           << 1;
+    const char16_t* const end = word + length;
+    const uint32_t shorter = m << 12 | uint32_t{kSimple.lower[word[0] & 255]} << 5 | (end[-2] & 31u);
+    return (kSimple.follow[end[-1] & 255] & static_cast<unsigned>(bits[shorter / 64] >> (shorter % 64)) & 1u) << 1;
   }
   // FindSimplePadded with one probe (1 or 2), inline for the colorizer's loop: most lookups end
   // in the slot of the word, or of the word without its last unit.
@@ -191,7 +190,7 @@ class KeyWordTable {
   }
   static constexpr size_t kLengthClasses = 32;
   static constexpr size_t kFilterWords = kLengthClasses * 128 * 32 / 64;
-  static const uint64_t* EveryBit() noexcept;  // a filter with every bit set
+  static const uint64_t* NoBit() noexcept;  // a filter with no bit set
   // Words with commas up to this length are looked up without a copy on the heap.
   static constexpr size_t kShortForm = 64;
   // The chain of keywords of `length` units whose first unit, lower-cased, is `first`.
@@ -313,7 +312,7 @@ inline void KeyWordTable::LowerPrefix(const char16_t* word, char16_t* lowered) n
 }
 
 inline KeyWordTable::Match KeyWordTable::FindOnePadded(TextView word, WordPlace& place, unsigned probe) const {
-  if (slots_.empty()) return FindSimplePadded(word, place, probe);  // the lookup reports the empty table
+  if (slots_.empty()) return Match{};
   char16_t lowered[8];
   LowerPrefix(word.data(), lowered);
   const Slot* slot = FindLoweredPadded(lowered, word.data(), probe == 2 ? word.size() - 1 : word.size());

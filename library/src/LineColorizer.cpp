@@ -6,6 +6,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineEscaper.h"
+#include "LineNumbering.h"
 
 namespace vindral {
 
@@ -66,7 +67,7 @@ LineColorizer::LineColorizer(const Markup& markup, const KeyWordTable& keyWords,
       codeEndTag_(Padded(markup.codeEndTag)),
       codeLine_(Padded(markup.codeLine)),
       markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
-                   HoldsCr(markup.codeLine)),
+                   HoldsCr(markup.codeLine) || (markup.numbers && markup.numbers->HoldsCr())),
       skipSingleEnds_(!keyWords.MayMatchSingleEnd()),
       shorterOnly_(keyWords.Count() > 0 && !keyWords.SomeKeyWordEndsWithWordEnd()),
       avx2_(VINDRAL_HAS_AVX2_SCAN && vectors == scan::Vectors::Avx2) {}
@@ -141,27 +142,7 @@ void LineColorizer::LookUp(const char16_t* p, size_t begin, size_t end, unsigned
 
 void LineColorizer::AddComment(size_t begin, LineState& state) {
   words_.push_back(Word{static_cast<uint32_t>(begin), static_cast<uint32_t>(begin), WordKind::Comment});
-  ++state.comments;
-}
-
-template <class Scan>
-void LineColorizer::CollectComments(const char16_t* p, size_t length, size_t base, scan::WordBits bits,
-                                    size_t begin, LineState& state) {
-  // Inside a comment only the words that hold a further marker matter: each gets its own opener.
-  size_t lastComment = begin - 1;  // no word begins there
-  for (;;) {
-    for (uint32_t marks = bits.marks; marks; marks &= marks - 1) {
-      const unsigned m = static_cast<unsigned>(__builtin_ctz(marks));
-      const uint32_t below = bits.ends & ((1u << m) - 1);
-      const size_t wordBegin = below ? base + (31 - static_cast<unsigned>(__builtin_clz(below))) + 1 : begin;
-      if (wordBegin != lastComment) AddComment(wordBegin, state);
-      lastComment = wordBegin;
-    }
-    if (bits.ends) begin = base + (31 - static_cast<unsigned>(__builtin_clz(bits.ends))) + 1;
-    base += Scan::kBlock;
-    if (base >= length) return;
-    bits = Scan::ClassifyBlock(p + base, length - base);
-  }
+  state.inComment = true;
 }
 
 template <class Scan>
@@ -214,10 +195,8 @@ LineColorizer::LineState LineColorizer::ClassifyWordsUsing(const char16_t* p, si
         bits.odd &= ~upTo;
         special &= ~upTo;
         if (mark) {
-          state.inComment = true;
+          // The comment runs to the end of the line: later markers in it open nothing.
           AddComment(begin, state);
-          bits.ends &= ~upTo;
-          CollectComments<Scan>(p, length, base, bits, end, state);
           return state;
         }
         if (odd) {
@@ -234,7 +213,6 @@ LineColorizer::LineState LineColorizer::ClassifyWordsUsing(const char16_t* p, si
   // The last word may end without a word-end character.
   if (begin < length) {
     if (pendingMark) {
-      state.inComment = true;
       AddComment(begin, state);
     } else if (pendingOdd) {
       LookUp(p, begin, length, 0, state);
@@ -294,13 +272,14 @@ void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const L
                                     CodeWriter& out) {
   const size_t lineEndSize = lineEnd ? out.DirectLineEndSize() : 0;
   const size_t room = length + scan::kCopyOverrun + codeLine_.size + codeEndTag_.size +
-                      state.comments * codeGreen_.size + state.keyWords * (codeBlue_.size + codeEndTag_.size) +
-                      lineEndSize;
+                      (state.inComment ? codeGreen_.size : 0) + state.keyWords * (codeBlue_.size + codeEndTag_.size) +
+                      (markup_.numbers ? markup_.numbers->Size() : 0) + lineEndSize;
   char16_t* const start = out.Room(room);
   char16_t* d = start;
   auto copy = [&d](const char16_t* units, size_t n) { d = Scan::CopyUnitsPadded(d, units, n); };
   auto put = [&copy](const PaddedText& piece) { copy(piece.text.data(), piece.size); };
   if (WantsSeparator(state.flags)) put(codeLine_);
+  if (markup_.numbers) d = markup_.numbers->Put(d);
   // Plain words are written in runs, as they stand in the line.
   size_t runStart = 0;
   for (const Word& word : words_) {
@@ -323,6 +302,7 @@ void LineColorizer::WriteLineDirect(const char16_t* line, size_t length, const L
 
 void LineColorizer::WriteLineScanned(TextView line, const LineState& state, CodeWriter& out) {
   if (WantsSeparator(state.flags)) out.Write(markup_.codeLine);
+  if (markup_.numbers) markup_.numbers->Write(out);
   size_t runStart = 0;
   for (const Word& word : words_) {
     out.Write(line.substr(runStart, word.begin - runStart));

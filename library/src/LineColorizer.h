@@ -1,8 +1,8 @@
 #pragma once
-// Marks up escaped source line by line: keywords in CodeBlue ... CodeEndTag, comments from the word
-// that holds a marker ("'" or "REM") to the end of the line in CodeGreen ... CodeEndTag, and CodeLine
-// in front of a line that declares a procedure when separators are on. Lines are split at CR LF and
-// joined by CR LF again.
+// Marks up escaped source line by line: keywords in CodeBlue ... CodeEndTag, a comment from the first
+// word that holds a marker ("'" or "REM") to the end of the line in one CodeGreen ... CodeEndTag, and
+// CodeLine in front of a line that declares a procedure when separators are on. Lines are split at
+// CR LF and joined by CR LF again.
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +15,7 @@ namespace vindral {
 
 class CodeWriter;
 class KeyWordTable;
+class LineNumbering;
 
 struct Markup {
   automation::TextView codeBlue;
@@ -22,6 +23,8 @@ struct Markup {
   automation::TextView codeEndTag;
   automation::TextView codeLine;
   bool separator = false;
+  // When set, every line written starts with its number (after CodeLine).
+  LineNumbering* numbers = nullptr;
 };
 
 // The words of a line: each ends with its one word-end character, only the last may lack one.
@@ -33,8 +36,9 @@ class LineColorizer {
 
   // The whole text: lines split at CR LF, colorized, joined by CR LF.
   void Colorize(automation::TextView text, CodeWriter& out);
-  // Colorize(the source escaped), line by line, for a `tabReplacement` free of CR and LF (so the
-  // escaped text has a line end exactly where the source has one).
+  // Colorize(the source escaped), line by line, for a source and `tabReplacement` whose escaped
+  // text has a line end exactly where the source has one: no CR or LF in the tab text, and for an
+  // empty one no CR and LF with only tabs between them.
   void EscapeAndColorize(automation::TextView source, automation::TextView tabReplacement, CodeWriter& out);
   // One line, which holds no CR LF.
   void ColorizeLine(automation::TextView line, CodeWriter& out);
@@ -60,7 +64,6 @@ class LineColorizer {
     bool inComment = false;
     bool hasCr = false;
     size_t keyWords = 0;
-    size_t comments = 0;
   };
 
   // The public entries run these templates with the scans chosen at construction; the AVX2
@@ -84,12 +87,8 @@ class LineColorizer {
   // Looks up the word [begin, end): the simple way with the quick test's `probes`, or the general
   // way when 0 (the word holds a comma or a code from 128 up but 160).
   void LookUp(const char16_t* line, size_t begin, size_t end, unsigned probes, LineState& state);
+  // The word at `begin` opens the line's one comment.
   void AddComment(size_t begin, LineState& state);
-  // The rest of a line from the block at `base` on, once a comment is open: `bits` holds the
-  // block's units past the comment's first word, whose end is `begin`.
-  template <class Scan>
-  void CollectComments(const char16_t* line, size_t length, size_t base, scan::WordBits bits, size_t begin,
-                       LineState& state);
   template <class Scan>
   void WriteLineDirect(const char16_t* line, size_t length, const LineState& state, bool lineEnd, CodeWriter& out);
   void WriteLineScanned(automation::TextView line, const LineState& state, CodeWriter& out);

@@ -68,6 +68,11 @@ void Convert::RunScript(TextView code) {
 void Convert::InitializeCode(TextView fileName) {
   const Text path = LibraryFolder() + u"Scripts/" + Text(fileName);
   const Text code = files::ReadFile(path);
+  // The opt-in members start off for every conversion script, so a script that does not know
+  // them converts as before, whichever script ran earlier.
+  accurate_ = lineNumbers_ = plainEscaping_ = false;
+  codeString_.clear();
+  codeLineNumber_.clear();
   WithScriptFile(path, [&] { RunScript(code); });
 }
 

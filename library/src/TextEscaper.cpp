@@ -130,4 +130,61 @@ void EscapeText(TextView text, TextView tabReplacement, StringBuilder& out) {
   EscapePart(text, tabReplacement, 0, true, out);
 }
 
+namespace {
+
+// Whether the plain escaping rewrites the unit at `i`: a tab, or a space after a space, an LF or
+// at the text start.
+inline bool PlainRewrites(const char16_t* p, size_t i) noexcept {
+  const char16_t c = p[i];
+  return c == 9 || (c == 32 && (i == 0 || p[i - 1] == 32 || p[i - 1] == 10));
+}
+
+}  // namespace
+
+void EscapeTextPlain(TextView text, TextView tabReplacement, StringBuilder& out) {
+  const char16_t* const p = text.data();
+  size_t runStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!PlainRewrites(p, i)) continue;
+    out.Append(TextView(p + runStart, i - runStart));
+    if (p[i] == 9) {
+      out.Append(tabReplacement);
+    } else {
+      AppendNoBreakSpaces(1, out);
+    }
+    runStart = i + 1;
+  }
+  out.Append(TextView(p + runStart, text.size() - runStart));
+}
+
+size_t EscapeLinePlain(TextView source, size_t start, TextView tabReplacement, UnitBuffer& out,
+                       size_t& escapedLength, bool& holdsCr) {
+  const char16_t* const p = source.data();
+  const size_t size = source.size();
+  size_t i = start;
+  size_t end = size;
+  holdsCr = false;
+  for (size_t at = source.find(u'\r', start); at != TextView::npos; at = source.find(u'\r', at + 1)) {
+    if (at + 1 < size && p[at + 1] == 10) {
+      end = at;
+      break;
+    }
+    holdsCr = true;
+  }
+  char16_t* d = out.Grow(end - start + 8, 0);
+  size_t o = 0;
+  for (; i < end; ++i) {
+    const char16_t c = p[i];
+    if (c == 9) {
+      d = out.Grow(o + tabReplacement.size() + (end - i), o);
+      std::memcpy(d + o, tabReplacement.data(), tabReplacement.size() * sizeof(char16_t));
+      o += tabReplacement.size();
+    } else {
+      d[o++] = PlainRewrites(p, i) ? char16_t{160} : c;
+    }
+  }
+  escapedLength = o;
+  return end;
+}
+
 }  // namespace vindral

@@ -32,4 +32,11 @@ void EscapePart(automation::TextView part, automation::TextView tabReplacement, 
 size_t EscapeLine(automation::TextView source, size_t start, automation::TextView tabReplacement, UnitBuffer& out,
                   size_t& escapedLength, bool& holdsCr, scan::Vectors vectors);
 
+// The plain escaping, for markup that takes characters as they are (BBCode): tabs and spaces as
+// above, every other character unchanged.
+void EscapeTextPlain(automation::TextView text, automation::TextView tabReplacement, StringBuilder& out);
+// EscapeLine with the plain escaping.
+size_t EscapeLinePlain(automation::TextView source, size_t start, automation::TextView tabReplacement,
+                       UnitBuffer& out, size_t& escapedLength, bool& holdsCr);
+
 }  // namespace vindral

@@ -4,6 +4,8 @@ Option Explicit
 
 Const KeywordColor = "#000080"
 Const CommentColor = "#008000"
+Const StringColor = "#A31515"
+Const LineNumberColor = "#808080"
 
 ' Text for an HTML attribute value or element content.
 Function HtmlEscape(ByVal s)
@@ -28,6 +30,11 @@ End Function
 Convert.CodeBlue = "<span style=""color:" & KeywordColor & """>"
 Convert.CodeGreen = "<span style=""color:" & CommentColor & """>"
 Convert.CodeEndTag = "</span>"
+' Strings, Rem comments and member names as VB reads them; line numbers in grey, left out
+' when the code is selected.
+Convert.Accurate = True
+Convert.CodeString = "<span style=""color:" & StringColor & """>"
+Convert.CodeLineNumber = "<span style=""color:" & LineNumberColor & ";user-select:none"">"
 Convert.CodeLine = "<hr style=""border:0;border-top:1px solid #C0C0C0;margin:2px 0"">"
 Convert.LineBreak = "<br>"
 Convert.MakeDocument = False

@@ -15,6 +15,24 @@ TEST(TextCase, MapsAllOfUnicodeWithoutChangingLength) {
   EXPECT_EQ(lone, Text(u"a\xD800z"));
 }
 
+TEST(TextCase, LoweringCanKeepEveryCodeFrom128UpOutOfAscii) {
+  struct Case {
+    Text text, expected;
+  };
+  const Case cases[] = {
+      {u"\u212AEY", u"\u212Aey"},  // KELVIN SIGN, which LowerInPlace makes "k"
+      {u"\u0130TEM", u"\u0130tem"},  // CAPITAL I WITH DOT ABOVE, which it makes "i"
+      {u"DIM \u00C4 \u03A9 \uFF21", u"dim \u00E4 \u03C9 \uFF41"},
+      {u"\U00010400", u"\U00010428"},
+  };
+  for (const Case& c : cases) {
+    Text text = c.text;
+    LowerInPlaceKeepingAsciiApart(text);
+    EXPECT_EQ(text, c.expected) << ToUtf8(c.text);
+  }
+  EXPECT_EQ(ToLower(u"\u212A"), u"k");
+}
+
 TEST(TextCase, ComparesAndFindsIgnoringCase) {
   EXPECT_TRUE(EqualsNoCase(u"Property", u"pROPERTY"));
   EXPECT_TRUE(EqualsNoCase(u"ÉCOLE", u"école"));

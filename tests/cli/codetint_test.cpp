@@ -91,6 +91,7 @@ TEST_F(CodetintTest, OptionsReachTheConversion) {
       {{"--font", "Courier New"}, "x", "[BEGIN Input|Courier New]x[END]"},
       {{"--separator"}, "Sub A\n", "[BEGIN Input|][L][K]Sub [/]A[BR]\r\n[END]"},
       {{"--no-separator"}, "Sub A\n", "[BEGIN Input|][K]Sub [/]A[BR]\r\n[END]"},
+      {{"--line-numbers"}, "Sub A\nx\n", "[BEGIN Input|]1\xC2\xA0[/][K]Sub [/]A[BR]\r\n2\xC2\xA0[/]x[BR]\r\n[END]"},
       {{}, "' caf\xE9", "[BEGIN Input|][C]' caf&#233;[/][END]"},
       {{}, "\xEF\xBB\xBF' caf\xC3\xA9\r\n", "[BEGIN Input|][C]' caf&#233;[/][BR]\r\n[END]"},
       {{}, "' caf\xC3\xA9\n", "[BEGIN Input|][C]' caf&#233;[/][BR]\r\n[END]"},  // UTF-8 without a mark
@@ -182,6 +183,30 @@ TEST_F(CodetintTest, FailedInputIsReportedAndTheOthersStillConvert) {
   EXPECT_EQ(result.err, "codetint: Missing.bas: File not found: Missing.bas (error 53)\n");
   EXPECT_FALSE(fs::exists(work_ / "Missing.bas"));
   EXPECT_TRUE(fs::exists(work_ / "out" / "Module1.bas.htm"));
+}
+
+// A missing keywords script stops with "File not found" and is not created.
+TEST_F(CodetintTest, MissingKeywordsScriptIsReportedAndNotCreated) {
+  fs::remove(bin_ / "Resources" / "Keywords.vbs");
+  Result result = Convert({"Module1.bas"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("codetint: cannot start the conversion library: File not found: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("Keywords.vbs (error 53)"), std::string::npos) << result.err;
+  EXPECT_TRUE(fs::is_empty(bin_ / "Resources"));
+
+  fs::remove(bin_ / "Resources");
+  result = Convert({"Module1.bas"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("(error 76)"), std::string::npos) << result.err;
+}
+
+// An empty keywords script, as a user starts a table of their own: comments are still coloured.
+TEST_F(CodetintTest, EmptyKeywordsScriptColoursCommentsOnly) {
+  WriteAll(bin_ / "Resources" / "Keywords.vbs", "");
+  const Result result = Convert({"Module1.bas"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "[BEGIN Module1.bas|]Dim a As Integer[BR]\r\na = b&#60;c [C]' test[/][END]");
 }
 
 TEST_F(CodetintTest, ScriptErrorNamesScriptFileAndLine) {

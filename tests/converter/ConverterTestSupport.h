@@ -78,8 +78,9 @@ class Driver {
  public:
   enum MessageBoxes { Record, Show };
 
-  explicit Driver(SettingsStore& store, MessageBoxes boxes = Record, const QString& programFolder = ProgramFolder())
-      : window_(std::make_unique<MainWindow>(programFolder, store)) {
+  explicit Driver(SettingsStore& store, MessageBoxes boxes = Record, const QString& programFolder = ProgramFolder(),
+                  MainWindow::ConvertFactory createConvert = nullptr)
+      : window_(std::make_unique<MainWindow>(programFolder, store, nullptr, std::move(createConvert))) {
     if (boxes == Show) return;
     window_->SetMessageHandler([this](QMessageBox::Icon icon, const QString& title, const QString& text) {
       messages_.push_back({icon, title, text});

@@ -95,7 +95,8 @@ class KeyboardTest : public QObject {
         {"optVBFile", "VB file:"},   {"cmdBrowse0", "Browse"},  {"optText", "Text:"},
         {"optSaveFile", "Save to:"}, {"cmdBrowse1", "Browse"},  {"optShowInForm", "Show result in form"},
         {"lblFont", "Font:"},        {"lblType", "Conversion:"}, {"lblTab", "Tab to:"},
-        {"chkProcSep", "Procedure Seperator"}, {"cmdConvert", "Convert"}, {"cmdExit", "Exit"},
+        {"chkProcSep", "Procedure Seperator"}, {"chkLineNumbers", "Line numbers"},
+        {"cmdConvert", "Convert"}, {"cmdExit", "Exit"},
     };
     QSet<QChar> letters;
     for (const auto& [name, caption] : captions) {

@@ -9,6 +9,9 @@
 
 #include "ConverterTestSupport.h"
 #include "FontList.h"
+#include "QtText.h"
+#include "ScriptHost.h"
+#include "vindral/Convert.h"
 
 using namespace testing_converter;
 
@@ -86,6 +89,8 @@ class MainWindowTest : public QObject {
     }
     QVERIFY(driver.Find<QPlainTextEdit>("txtData")->isEnabled());
     QCOMPARE(driver.Find<QCheckBox>("chkProcSep")->checkState(), Qt::Checked);
+    QCOMPARE(driver.Find<QCheckBox>("chkLineNumbers")->text(), QString("&Line numbers"));
+    QVERIFY(!driver.Find<QCheckBox>("chkLineNumbers")->isChecked());
 
     auto* tab = driver.Find<QLineEdit>("txtTab");
     QCOMPARE(tab->text(), kNoBreakTab);
@@ -282,6 +287,21 @@ class MainWindowTest : public QObject {
     QVERIFY2(shown.contains("a = 1<br>\r\nb = 2<br>\r\nc =&#160;3[end]"), qPrintable(shown));
   }
 
+  // The box decides after the script ran, whatever the script set.
+  void lineNumbersBoxNumbersTheLines() {
+    const QString script = Scratch("Numbers.vbs");
+    WriteBytes(script, QByteArray(kEchoScript) + "Convert.LineNumbers = True\r\n");
+    Driver driver(store_);
+    driver.ChooseScript(script);
+    driver.UseText("a\nb");
+    driver.ShowInForm();
+    const QString prologue = "[Input|" + driver.Find<QComboBox>("cmbFont")->currentText() + "]";
+    QCOMPARE(ConvertToWindow(driver), prologue + "a<br>\r\nb[end]");
+    QTest::mouseClick(driver.Find<QCheckBox>("chkLineNumbers"), Qt::LeftButton);
+    const QString nbsp(QChar(0xA0));
+    QCOMPARE(ConvertToWindow(driver), prologue + "1" + nbsp + "</>a<br>\r\n2" + nbsp + "</>b[end]");
+  }
+
   void emptyTypedTextConvertsToThePrologueAndEpilogue() {
     Driver driver(store_);
     driver.ChooseScript(echoScript_);
@@ -298,6 +318,7 @@ class MainWindowTest : public QObject {
       driver.SaveTo("/out put/Form1.htm ");
       driver.Find<QLineEdit>("txtTab")->setText(tab);
       QTest::mouseClick(driver.Find<QCheckBox>("chkProcSep"), Qt::LeftButton);
+      QTest::mouseClick(driver.Find<QCheckBox>("chkLineNumbers"), Qt::LeftButton);
       auto* fonts = driver.Find<QComboBox>("cmbFont");
       if (fonts->count() > 1) fonts->setCurrentIndex(1);
       driver.Scripts()->setCurrentIndex(driver.Scripts()->count() - 1);
@@ -306,6 +327,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(store_.Read("Convert", "Options", "SaveToFile", ""), QString("True"));
     QCOMPARE(store_.Read("Convert", "Options", "OpenFile", ""), QString("True"));
     QCOMPARE(store_.Read("Convert", "Options", "Procedure", ""), QString("0"));
+    QCOMPARE(store_.Read("Convert", "Options", "LineNumbers", ""), QString("True"));
 
     Driver driver(store_);
     QVERIFY(driver.Option("optVBFile")->isChecked());
@@ -321,6 +343,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(driver.Path(1)->text(), QString("/out put/Form1.htm "));
     QCOMPARE(driver.Find<QLineEdit>("txtTab")->text(), tab);
     QCOMPARE(driver.Find<QCheckBox>("chkProcSep")->checkState(), Qt::Unchecked);
+    QVERIFY(driver.Find<QCheckBox>("chkLineNumbers")->isChecked());
     auto* fonts = driver.Find<QComboBox>("cmbFont");
     QCOMPARE(fonts->currentIndex(), fonts->count() > 1 ? 1 : 0);
     QCOMPARE(driver.Scripts()->currentIndex(), driver.Scripts()->count() - 1);
@@ -417,13 +440,64 @@ class MainWindowTest : public QObject {
     QCOMPARE(driver.messages().size(), size_t(1));
   }
 
+  void unreadableInputIsReported_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing folder") << "missing folder/Module1.bas" << "Error 76: Path not found";
+    QTest::newRow("missing file") << "Module1.bas" << "Error 53: File not found";
+  }
+
+  // Reading creates nothing: a typo in the path is an error, not an empty document.
   void unreadableInputIsReported() {
+    QFETCH(QString, path);
+    QFETCH(QString, error);
     Driver driver(store_);
     driver.ChooseScript(echoScript_);
-    driver.UseFile(Scratch("missing folder/Module1.bas"));
+    driver.UseFile(Scratch(path));
+    driver.SaveTo(Scratch("out.htm"));
     driver.ClickConvert();
     QCOMPARE(driver.messages().size(), size_t(1));
-    QVERIFY2(driver.messages().front().text.contains("Error 76"), qPrintable(driver.messages().front().text));
+    QVERIFY2(driver.messages().front().text.contains(error), qPrintable(driver.messages().front().text));
+    QVERIFY(!QFile::exists(Scratch(path)));
+    QVERIFY(!QFile::exists(Scratch("out.htm")));
+  }
+
+  // Without its keywords script the conversion object cannot be made: "Convert" shows why, and
+  // the next click tries again.
+  void missingKeywordsScriptIsShownAndRetried() {
+    const QString library = Scratch("library/");
+    QVERIFY(QDir().mkpath(library + "Resources"));
+    Driver driver(store_, Driver::Record, ProgramFolder(),
+                  [&] { return vindral::CreateConvertIn(ToText(library)); });
+    QVERIFY(driver.messages().empty());  // start-up skips the failing step silently
+    driver.UseText("Dim a ' it's");
+    driver.ChooseScript(echoScript_);
+    driver.ClickConvert();
+    QCOMPARE(driver.messages().size(), size_t(1));
+    const QString text = driver.messages().front().text;
+    QVERIFY2(text.contains("Error 53: File not found") && text.contains("Keywords.vbs"), qPrintable(text));
+    QVERIFY(!driver.window().Result());
+    QVERIFY(QDir(library + "Resources").isEmpty());
+
+    WriteBytes(library + "Resources/Keywords.vbs", "Convert.AddKeyWord \"Dim\"\r\n");
+    const QString result = ConvertToWindow(driver);
+    QVERIFY2(result.endsWith("]<k>Dim </>a <c>' it's</>[end]"), qPrintable(result));
+    QCOMPARE(driver.messages().size(), size_t(1));
+  }
+
+  // A start without the library lists no scripts; the first click that has the library lists
+  // them, so fixing Keywords.vbs needs no restart.
+  void scriptListIsFilledOnceTheLibraryStarts() {
+    const QString library = Scratch("late/");
+    QVERIFY(QDir().mkpath(library + "Resources"));
+    Driver driver(store_, Driver::Record, ProgramFolder(),
+                  [&] { return vindral::CreateConvertIn(ToText(library)); });
+    QCOMPARE(driver.Scripts()->count(), 0);
+    WriteBytes(library + "Resources/Keywords.vbs", "Convert.AddKeyWord \"Dim\"\r\n");
+    driver.UseText("Dim a");
+    ConvertToWindow(driver);
+    QVERIFY(driver.Scripts()->count() > 0);
+    QVERIFY(driver.messages().empty());
   }
 
   void outputOverTheInputIsRefused() {

@@ -18,6 +18,9 @@ class MarkupPreviewTest : public QObject {
     QTest::newRow("BBCode") << "[color=#000080]Dim[/color] a" << false;
     QTest::newRow("escaped code") << "If a &#60; b Then" << false;
     QTest::newRow("comparison in plain text") << "a < b" << false;
+    QTest::newRow("BBCode holding the code's tags") << "[color=#008000]' <summary>[/color]" << false;
+    QTest::newRow("BBCode with a comparison") << "[font=Mono]If a <b Then[/font]" << false;
+    QTest::newRow("fragment holding brackets") << " <div>a[i] = [b][/b]</div>" << true;
   }
 
   void kindFollowsTheMarkup() {

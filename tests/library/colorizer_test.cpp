@@ -62,11 +62,33 @@ TEST_F(Colorizer, MarksUpLinesAsTheExamplesShow) {
       {u"x = 1 REM set", u"x = 1 [C]REM set[/]"},
       {u"x = 1 Rem set", u"x = 1 Rem set"},
       {u"PREMIUM = 1", u"[C]PREMIUM = 1[/]"},
-      {u"' it's", u"[C]' [C]it's[/]"},
+      {u"' it's", u"[C]' it's[/]"},
       {u"a = b&#60;c", u"a = b&#60;c"},
       {u"Function1 = 2", u"Function1 = 2"},
   };
   for (const Case& c : cases) EXPECT_EQ(Colorize(c.line), c.expected) << automation::ToUtf8(c.line);
+}
+
+// However many markers follow in the line, the first one opens the comment and the line's end closes it.
+TEST_F(Colorizer, ALineHoldsAtMostOneComment) {
+  struct Case {
+    Text line, expected;
+  };
+  const Text padding(40, u'x');
+  const Case cases[] = {
+      {u"x = 1 ' don't REMOVE", u"x = 1 [C]' don't REMOVE[/]"},
+      {u"REM it's REM", u"[C]REM it's REM[/]"},
+      {u"a'b'c", u"[C]a'b'c[/]"},
+      {u"PREMIUM ' x", u"[C]PREMIUM ' x[/]"},
+      {u"Dim s ' \"it's\" (REM) If", u"[K]Dim [/]s [C]' \"it's\" (REM) If[/]"},
+      // Markers far apart, in different blocks of the scan.
+      {u"End ' " + padding + u" it's " + padding + u"'", u"[K]End [/][C]' " + padding + u" it's " + padding + u"'[/]"},
+      {u"If " + padding + u"' '" + padding + u"REM", u"[K]If [/][C]" + padding + u"' '" + padding + u"REM[/]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Colorize(c.line), c.expected) << automation::ToUtf8(c.line);
+    EXPECT_EQ(ColorizeWithBaselineVectors(c.line), c.expected) << automation::ToUtf8(c.line);
+  }
 }
 
 TEST_F(Colorizer, SeparatorFollowsTheProcedureKeyWordsOfTheLine) {
@@ -130,11 +152,26 @@ TEST(ColorizerWords, WordEndCharactersCanEachBeMarkedUp) {
   EXPECT_EQ(convert->ColorizeLines(u"()"), u"[K]([/][K])[/]");
 }
 
-TEST(ColorizerErrors, LookupErrorsReachTheCaller) {
+// A user who empties the keywords script still gets comments coloured, and nothing else.
+TEST(ColorizerEmptyTable, MarksUpCommentsOnly) {
   auto empty = automation::MakeRef<Convert>();
-  EXPECT_EQ(empty->ColorizeLines(u"\r\n' only a comment\r\n"), u"\r\n' only a comment\r\n");
-  EXPECT_EQ(ErrorOf([&] { empty->ColorizeLines(u"\r\nDim a"); }), 9);
+  empty->SetCodeBlue(u"[K]");
+  empty->SetCodeGreen(u"[C]");
+  empty->SetCodeEndTag(u"[/]");
+  empty->SetCodeLine(u"[L]");
+  empty->SetSeperator(true);
+  struct Case {
+    Text text, expected;
+  };
+  const Case cases[] = {
+      {u"\r\n' only a comment\r\n", u"\r\n[C]' only a comment[/]\r\n"},
+      {u"Public Sub Main() ' it's REM", u"Public Sub Main() [C]' it's REM[/]"},
+      {u"Dim a\r\n() . ,\u00A0\u8000x\u00E9", u"Dim a\r\n() . ,\u00A0\u8000x\u00E9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(empty->ColorizeLines(c.text), c.expected) << automation::ToUtf8(c.text);
+}
 
+TEST(ColorizerErrors, LookupErrorsReachTheCaller) {
   auto convert = automation::MakeRef<Convert>();
   convert->AddKeyWord(u"Get", {automation::Variant(automation::SafeArray::FromValues({}))});
   EXPECT_EQ(ErrorOf([&] { convert->ColorizeLines(u"a b Get"); }), 13);
@@ -191,7 +228,7 @@ Text ReferenceLine(const Convert& convert, const Text& line) {
   uint8_t flags = 0;
   for (size_t i = 0; i < words.size(); ++i) {
     const Text& word = words[i];
-    if (word.find(u'\'') != Text::npos || word.find(u"REM") != Text::npos) {
+    if (!inComment && (word.find(u'\'') != Text::npos || word.find(u"REM") != Text::npos)) {
       body += u"[C]" + word;
       inComment = true;
       continue;

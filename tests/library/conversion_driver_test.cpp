@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "automation/SafeArray.h"
 #include "engine_test_support.h"
 #include "vindral/Convert.h"
 
@@ -84,6 +85,38 @@ TEST_F(Driver, IndentationAndTabsKeepTheirColumns) {
   EXPECT_EQ(Run(u"Dim\tAs"), u"[BEGIN]DimttAs[END]");
 }
 
+// Escaping comes first: a tab text that vanishes, or that brings its own CR or LF, makes line ends
+// where it meets the CR and LF around it, and the lines are those of the escaped text.
+TEST_F(Driver, TabTextsThatJoinACrAndAnLfMakeALineEnd) {
+  convert->AddKeyWord(u"Sub");
+  convert->SetCodeLine(u"[L]");
+  convert->SetSeperator(true);
+  struct Case {
+    Text tab, source, expected;
+  };
+  const Case cases[] = {
+      {u"", u"a = 1 ' note\r\t\nSub Main()", u"[BEGIN]a = 1 [C]' note[/][BR]\r\n[L][K]Sub [/]Main()[END]"},
+      {u"", u"' a\r\t\t\t\nSub", u"[BEGIN][C]' a[/][BR]\r\n[L][K]Sub[/][END]"},
+      {u"", u"' a\r\tx\nSub", u"[BEGIN][C]' a\rx\nSub[/][END]"},
+      {u"\n", u"' a\r\tSub", u"[BEGIN][C]' a[/][BR]\r\n[L][K]Sub[/][END]"},
+      {u"\r", u"' a\t\nSub", u"[BEGIN][C]' a[/][BR]\r\n[L][K]Sub[/][END]"},
+      {u"\r", u"' a\t\t\nSub", u"[BEGIN][C]' a\r[/][BR]\r\n[L][K]Sub[/][END]"},
+      {u"\n\r", u"' a\r\t\t\nSub", u"[BEGIN][C]' a[/][BR]\r\n[BR]\r\n[BR]\r\n[L][K]Sub[/][END]"},
+  };
+  for (const Case& c : cases) {
+    convert->SetTabReplacement(c.tab);
+    EXPECT_EQ(Run(c.source), c.expected) << automation::ToUtf8(c.source);
+  }
+}
+
+// Escaping writes codes from 128 to 32767 as references, so a keyword holding one is never met,
+// and case mapping makes none of them an ASCII letter.
+TEST_F(Driver, KeyWordsHoldingCodesFrom128UpNeverMatch) {
+  for (const char16_t* k : {u"\u212Aey", u"\u0130tem", u"x\u00E9", u"\u00C9t\u00E9"}) convert->AddKeyWord(k);
+  EXPECT_EQ(Run(u"key = item + KEY + x\u00E9 + \u212Aey + \u00E9t\u00E9"),
+            u"[BEGIN]key = item + KEY + x&#233; + &#8490;ey + &#233;t&#233;[END]");
+}
+
 TEST_F(Driver, EachCallGivesANewOutputAndLeavesTheInputs) {
   const Text first = Run(u"Dim a");
   const Ref<StringBuilder> firstOutput = convert->StringOutput();
@@ -118,14 +151,16 @@ TEST_F(Driver, FailuresLeaveTheOutputAsFarAsTheCallGot) {
   EXPECT_EQ(ErrorOf([&] { convert->ConvertCode(); }), 91);
   EXPECT_EQ(convert->StringOutput()->ToString(), u"");
 
-  // No keyword registered: the first looked-up word fails, after an empty line was written.
+  // A context list that cannot be compared fails the lookup of the third word, after an empty
+  // line was written.
   auto bare = automation::MakeRef<Convert>();
+  bare->AddKeyWord(u"Get", {automation::Variant(automation::SafeArray::FromValues({}))});
   bare->CodeBegin()->Append(u"<pre>");
   bare->SetLineBreak(u"<br>");
   auto input = automation::MakeRef<StringBuilder>();
-  input->Append(u"\r\nDim a");
+  input->Append(u"\r\na b Get");
   bare->SetStringInput(input);
-  EXPECT_EQ(ErrorOf([&] { bare->ConvertCode(); }), 9);
+  EXPECT_EQ(ErrorOf([&] { bare->ConvertCode(); }), 13);
   EXPECT_EQ(bare->StringOutput()->ToString(), u"<pre>");
   EXPECT_EQ(bare->StringOutput()->Capacity(), 4096);
 }
@@ -166,6 +201,24 @@ TEST_F(Driver, WholeConversionEqualsItsStepsOneAfterAnother) {
     convert->SetSeperator(random() % 2);
     convert->SetCodeLine(u"[L]\r\n");
     ASSERT_EQ(Run(source), DocumentByParts(*convert, source)) << automation::ToUtf8(source);
+  }
+}
+
+// The tab texts of TabTextsThatJoinACrAndAnLfMakeALineEnd and others against the two steps, on
+// sources dense in CR, LF and tabs.
+TEST_F(Driver, AnyTabTextGivesTheLinesOfTheEscapedText) {
+  convert->AddKeyWord(u"Sub");
+  convert->SetCodeLine(u"[L]");
+  convert->SetSeperator(true);
+  std::mt19937 random(29);
+  const Text pieces[] = {u"\r", u"\n", u"\t", u"\t", u"\r\n", u"Sub ", u"Dim", u"' c", u" ", u"x", u"<"};
+  const Text tabs[] = {u"", u"\n", u"\r", u"\n\r", u"x\r", u"\nx", u"\r\n", u"\t", u" ", Text(4, u'\u00A0')};
+  for (int round = 0; round < 3000; ++round) {
+    Text source;
+    for (int n = random() % 16; n > 0; --n) source += pieces[random() % std::size(pieces)];
+    convert->SetTabReplacement(tabs[random() % std::size(tabs)]);
+    ASSERT_EQ(Run(source), DocumentByParts(*convert, source))
+        << automation::ToUtf8(source) << " / tab " << automation::ToUtf8(convert->TabReplacement());
   }
 }
 

@@ -48,7 +48,8 @@ TEST(ConvertObject, MembersStandInInterfaceOrder) {
       u"StringInput", u"StringOutput", u"CodeBlue",   u"CodeGreen",      u"CodeLine",   u"CodeEndTag",
       u"CodeEndDoc",  u"LineBreak",    u"CodeBegin",  u"FileName",       u"MakeDocument", u"TabReplacement",
       u"Seperator",   u"Font",         u"GetFolderList", u"ReadFile",    u"LoadFile",   u"Convert",
-      u"AddKeyWord",  u"GetFileName",  u"ValidPath",  u"RunScript",      u"InitializeCode", u"VBClipboard"};
+      u"AddKeyWord",  u"GetFileName",  u"ValidPath",  u"RunScript",      u"InitializeCode", u"VBClipboard",
+      u"Accurate",    u"CodeString",   u"LineNumbers", u"CodeLineNumber", u"PlainEscaping"};
   const auto& members = Convert::Table().Members();
   ASSERT_EQ(members.size(), std::size(expected));
   for (size_t i = 0; i < members.size(); ++i) EXPECT_EQ(Text(members[i].name), expected[i]) << i;
@@ -120,11 +121,21 @@ TEST(ConvertObject, FileMembersUseTheFileLayer) {
 
   c->LoadFile(folder.Path("a.vbs"));
   EXPECT_EQ(c->StringInput()->ToString(), u"Dim \u00E9");
-  const Ref<StringBuilder> loaded = c->StringInput();
-  EXPECT_NE(ErrorOf([&] { c->LoadFile(folder.Path("missing/x.bas")); }), 0);
-  ASSERT_TRUE(c->StringInput());
-  EXPECT_NE(c->StringInput(), loaded);
-  EXPECT_EQ(c->StringInput()->Length(), 0);
+  // A failed load leaves a new, empty input; reading creates no file.
+  struct Missing {
+    const char* name;
+    int32_t number;
+  };
+  for (const Missing& m : {Missing{"missing/x.bas", 76}, Missing{"x.bas", 53}}) {
+    c->LoadFile(folder.Path("a.vbs"));
+    const Ref<StringBuilder> loaded = c->StringInput();
+    EXPECT_EQ(ErrorOf([&] { c->LoadFile(folder.Path(m.name)); }), m.number) << m.name;
+    ASSERT_TRUE(c->StringInput());
+    EXPECT_NE(c->StringInput(), loaded);
+    EXPECT_EQ(c->StringInput()->Length(), 0);
+    EXPECT_EQ(ErrorOf([&] { Invoke(*c, u"ReadFile", kCall, {Variant(folder.Path(m.name))}); }), m.number);
+  }
+  EXPECT_EQ(folder.EntryCount(), 2u);
 
   EXPECT_EQ(c->ReadFile(folder.Path("a.vbs")), u"Dim \u00E9");
   const Ref<automation::Collection> list = c->GetFolderList(folder.Path(""), u"*.vbs");

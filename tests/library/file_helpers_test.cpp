@@ -1,6 +1,9 @@
 #include "FileHelpers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "automation/Error.h"
@@ -160,31 +163,51 @@ TEST_F(ReadFileTest, ReadsBytesUnchangedAndDecodesThemAsAnsi) {
   EXPECT_EQ(text.size(), read.size());
 }
 
-TEST_F(ReadFileTest, MissingFileInExistingFolderIsCreatedEmpty) {
-  EXPECT_EQ(ReadFile(folder_.Path("new.bas")), u"");
-  EXPECT_TRUE(testing_files::fs::is_regular_file(folder_.path() / "new.bas"));
-}
-
+// Reading creates nothing: the folder holds afterwards what it held before.
 TEST_F(ReadFileTest, FailuresAreNumberedFileErrorsNamingThePath) {
-  testing_files::fs::create_directory(folder_.path() / "sub");
+  namespace fs = testing_files::fs;
+  fs::create_directory(folder_.path() / "sub");
   folder_.Write("plain", "");
+  fs::create_symlink(folder_.path() / "gone.bas", folder_.path() / "link.bas");
+  Text backslashed = folder_.Path("sub/new.bas");
+  std::replace(backslashed.begin(), backslashed.end(), u'/', u'\\');
   struct Case {
     Text path;
     int32_t number;
     Text said;  // what the description says after the path
   };
   const Case cases[] = {
+      {folder_.Path("new.bas"), errors::FileNotFound, u""},
+      {backslashed, errors::FileNotFound, u""},
+      {folder_.Path("link.bas"), errors::FileNotFound, u""},  // a link to nothing
       {folder_.Path("missing/x.bas"), errors::PathNotFound, u""},
       {folder_.Path("plain/x.bas"), errors::PathNotFound, u" (a part of the path is not a folder)"},
       {folder_.Path("sub"), errors::PathFileAccessError, u""},
       {u"", errors::PathFileAccessError, u"no path was given"},
   };
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = entries();
   for (const Case& c : cases) {
     const Error error = ErrorOf([&] { ReadFile(c.path); });
     EXPECT_EQ(error.Number(), c.number) << automation::ToUtf8(c.path);
     EXPECT_EQ(error.Description(), automation::StandardDescription(c.number) + u": " + c.path + c.said);
   }
-  EXPECT_FALSE(testing_files::fs::exists(folder_.path() / "missing"));
+  EXPECT_EQ(entries(), before);
+}
+
+// A bare name lies in the working folder.
+TEST_F(ReadFileTest, MissingBareNameIsFileNotFound) {
+  const int number = RunInChild([&] {
+    if (::chdir(folder_.Native("").c_str()) != 0) return 1;
+    return static_cast<int>(ErrorOf([] { ReadFile(u"new.bas"); }).Number());
+  });
+  EXPECT_EQ(number, errors::FileNotFound);
+  EXPECT_EQ(folder_.EntryCount(), 0u);
 }
 
 TEST_F(ReadFileTest, BackslashPathReadsTheFile) {

@@ -123,14 +123,13 @@ TEST(InputTextTest, SourceExtensionsInAnyLetterCase) {
   }
 }
 
-TEST(InputTextTest, MissingInputIsCreatedOrRefusedAsAsked) {
+TEST(InputTextTest, MissingInputIsAnErrorAndCreatesNothing) {
   TempFolder folder;
-  EXPECT_EQ(ErrorNumberOf([&] { ReadInputFile(folder.Path("a.bas"), {}, MissingInput::Fail); }), errors::FileNotFound);
+  EXPECT_EQ(ErrorNumberOf([&] { ReadInputFile(folder.Path("a.bas")); }), errors::FileNotFound);
   EXPECT_FALSE(fs::exists(folder.path() / "a.bas"));
-  EXPECT_EQ(ReadInputFile(folder.Path("a.bas")), u"");
-  EXPECT_TRUE(fs::exists(folder.path() / "a.bas"));
+  EXPECT_EQ(ErrorNumberOf([&] { ReadInputFile(folder.Path("no folder/a.bas")); }), errors::PathNotFound);
   folder.Write("b.bas", "\xEF\xBB\xBFSub A\n");
-  EXPECT_EQ(ReadInputFile(folder.Path("b.bas"), {}, MissingInput::Fail), u"Sub A\r\n");
+  EXPECT_EQ(ReadInputFile(folder.Path("b.bas")), u"Sub A\r\n");
 }
 
 // Pipes and /proc files report a size of 0: only the end of the file ends the reading.
@@ -139,7 +138,7 @@ TEST(InputTextTest, InputsAreReadToTheirEndWhateverSizeTheyReport) {
   const std::string source(100000, 'x');
   ASSERT_EQ(::mkfifo(folder.Native("pipe.bas").c_str(), 0600), 0);
   std::thread writer([&] { folder.Write("pipe.bas", source); });
-  EXPECT_EQ(ReadInputFile(folder.Path("pipe.bas"), {}, MissingInput::Fail), automation::FromUtf8(source));
+  EXPECT_EQ(ReadInputFile(folder.Path("pipe.bas")), automation::FromUtf8(source));
   writer.join();
 
   std::ifstream proc("/proc/self/cmdline", std::ios::binary);
@@ -155,7 +154,7 @@ TEST(InputTextTest, FolderAsInputSaysSo) {
   TempFolder folder;
   fs::create_directory(folder.path() / "Project.vb");
   try {
-    ReadInputFile(folder.Path("Project.vb"), {}, MissingInput::Fail);
+    ReadInputFile(folder.Path("Project.vb"));
     ADD_FAILURE() << "no error";
   } catch (const Error& error) {
     EXPECT_EQ(error.Number(), errors::PathFileAccessError);

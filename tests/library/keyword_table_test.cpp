@@ -126,10 +126,53 @@ TEST(KeyWordTable, ContextElementsCompareAsText) {
   EXPECT_EQ(Answer(table, u"k ", 2, u"2 "), -1);
 }
 
-TEST(KeyWordTable, LookupErrors) {
+TEST(KeyWordTable, AnEmptyTableAnswersNoneForEveryWord) {
   KeyWordTable empty;
-  EXPECT_EQ(ErrorOf([&] { empty.Find(u"Dim ", 0, {}); }), 9);
+  const Text words[] = {u"Dim ", u"x", u"(", u"\u00A0", u"a,b ", u"\u00E9t\u00E9 ", u"\uAC00", u""};
+  for (const Text& word : words) {
+    for (int32_t index : {0, 2}) {
+      const KeyWordTable::Match match = empty.Find(word, index, u"Property ");
+      EXPECT_EQ(match.entry, -1) << automation::ToUtf8(word);
+      EXPECT_EQ(match.procedureFlags, 0) << automation::ToUtf8(word);
+    }
+  }
+  EXPECT_FALSE(empty.MayMatchSingleEnd());
+  const char16_t padded[] = {0, u'D', u'i', u'm', u' ', 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(empty.MayMatchSimple(padded + 1, 4), 0u);
+}
 
+// Case mapping turns no code from 128 up into an ASCII letter: KELVIN SIGN is no "K" and
+// CAPITAL I WITH DOT ABOVE no "I", in keywords, in words and in context lists.
+TEST(KeyWordTable, NonAsciiLettersNeverMatchAsciiOnes) {
+  KeyWordTable table;
+  table.Add(u"\u212Aey", {});
+  table.Add(u"\u0130tem", {});
+  table.Add(u"Next", Only({u"\u212Aey", u"\u0130tem"}));
+  EXPECT_EQ(table.Entry(0).KeyWord, u"\u212Aey");
+  EXPECT_EQ(table.Entry(1).KeyWord, u"\u0130tem");
+  struct Case {
+    Text word;
+    int32_t index;
+    Text previous;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {u"key", 0, u"", -1},
+      {u"KEY ", 0, u"", -1},
+      {u"Key(", 0, u"", -1},
+      {u"item", 0, u"", -1},
+      {u"ITEM.", 0, u"", -1},
+      {u"it,em ", 0, u"", -1},
+      {u"Next ", 2, u"key ", -1},
+      {u"Next ", 2, u"Item ", -1},
+      {u"Next ", 2, u"\u212Aey ", 2},
+      {u"Next ", 1, u"key ", 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Answer(table, c.word, c.index, c.previous), c.expected) << automation::ToUtf8(c.word);
+}
+
+TEST(KeyWordTable, LookupErrors) {
   auto array = automation::SafeArray::FromValues({Variant(u"x")});
   KeyWordTable table;
   table.Add(u"Get", Only({u"Property", Variant(array)}));
@@ -168,13 +211,20 @@ struct Outcome {
 
 bool IsFollowByDefinition(char16_t c) { return c == 46 || c == 40 || c == 41 || c < 33 || c >= 32768; }
 
+// Lower case, but no code from 128 up becomes ASCII.
+Text LowerByDefinition(TextView text) {
+  Text lowered = automation::ToLower(text);
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] >= 128 && lowered[i] < 128) lowered[i] = text[i];
+  return lowered;
+}
+
 Outcome ScanInOrder(const KeyWordTable& table, TextView word, int32_t index, TextView previous) {
-  if (table.Count() == 0) return {-1, 0, 9};
   Text form;
   for (char16_t c : word)
     if (c != u',') form += c;
-  form = automation::ToLower(form);
-  const Text previousForm = automation::ToLower(previous.substr(0, previous.empty() ? 0 : previous.size() - 1));
+  form = LowerByDefinition(form);
+  const Text previousForm = LowerByDefinition(previous.substr(0, previous.empty() ? 0 : previous.size() - 1));
   const std::pair<TextView, uint8_t> procedures[] = {
       {u"function", kProcFunction}, {u"sub", kProcSub}, {u"property", kProcProperty},
       {u"exit", kProcExit},         {u"end", kProcEnd}};
@@ -191,7 +241,7 @@ Outcome ScanInOrder(const KeyWordTable& table, TextView word, int32_t index, Tex
       if (element.IsArray() || element.IsObject()) return {-1, 0, 13};  // an error carries no answer
       Text text;
       try {
-        text = automation::ToLower(element.ToText());
+        text = LowerByDefinition(element.ToText());
       } catch (const automation::Error& e) {
         return {-1, 0, e.Number()};
       }
@@ -219,9 +269,10 @@ TEST(KeyWordTable, IndexAnswersExactlyAsAPlainScan) {
       u"Dim", u"As", u"Integer", u"Int", u"In", u"I", u"Sub", u"SUB", u"End", u"end", u"Function", u"Property",
       u"Exit", u"Get", u"Let", u"Set", u"If", u"Then", u"Else", u"ElseIf", u"For", u"Next", u"Option",
       u"Explicit", u"Private", u"Public", u"Declare", u"", u"End If", u"a.b", u"x(", u"do,", u"sub ", u"if\u00A0",
-      u"\u00C9t\u00E9", u"\u0394elta", u"x", u"X\u13A0Y", u"(", u"\uAC00", u"Rem", u"Integer)"};
+      u"\u00C9t\u00E9", u"\u0394elta", u"x", u"X\u13A0Y", u"(", u"\uAC00", u"Rem", u"Integer)", u"\u212Aey",
+      u"\u0130tem"};
   const Text contextWords[] = {u"Property", u"PROPERTY", u"Option", u"Declare", u"Exit", u"x", u"", u"as",
-                               u"\u00E9t\u00E9", u"("};
+                               u"\u00E9t\u00E9", u"(", u"\u212Aey"};
   KeyWordTable table;
   for (int i = 0; i < 400; ++i) {
     std::vector<Variant> only;
@@ -251,7 +302,8 @@ TEST(KeyWordTable, IndexAnswersExactlyAsAPlainScan) {
   // Real words as the splitter makes them, and random texts with follow characters anywhere.
   const Text stems[] = {u"dim",  u"DIM",   u"Integer", u"integer,", u"In,t", u"sub",  u"End",    u"function",
                         u"Get",  u"ElseIf", u"x",      u"X\u13A0y", u"a",    u"",     u"\u00C9T\u00C9", u"delta",
-                        u"1",    u"2",     u"Explicit", u"do",      u"a.b",  u"Rem",  u"\u0394ELTA", u"\uAC00"};
+                        u"1",    u"2",     u"Explicit", u"do",      u"a.b",  u"Rem",  u"\u0394ELTA", u"\uAC00",
+                        u"Key",  u"ITEM",  u"\u212AEY", u"\u0130tem"};
   const Text ends[] = {u"", u" ", u"(", u")", u".", u",", u", ", u"\u00A0", u"\t", u"\r", Text(1, char16_t{0xD800}), u"),"};
   const char16_t alphabet[] = {u'a', u'b', u'd', u'i', u'm', u's', u'u', u'E', u'N', u'D', u',', u'(',
                                u' ', u'\u00A0', u'.', u'x', u'\u13A0', u'Y', u'\uAC00', u')'};

@@ -56,10 +56,21 @@ TEST_F(ScriptHostTest, CreationRunsTheKeywordsScriptThenSetsTheTabReplacement) {
 }
 
 TEST_F(ScriptHostTest, CreationFailures) {
-  // A missing keywords script in an existing folder is created empty and gives an empty table.
-  Ref<Convert> c = Create();
-  EXPECT_EQ(c->KeyWords().Count(), 0);
-  EXPECT_TRUE(fs::exists(root_ / "Resources" / "Keywords.vbs"));
+  // A missing keywords script fails the creation with "File not found", naming the script, and
+  // leaves the folder as it was.
+  try {
+    Create();
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number(), automation::errors::FileNotFound);
+    EXPECT_NE(automation::ToUtf8(e.Description()).find("Keywords.vbs"), std::string::npos)
+        << automation::ToUtf8(e.Description());
+  }
+  EXPECT_TRUE(fs::is_empty(root_ / "Resources"));
+
+  // An empty one gives an empty table.
+  WriteKeywords("");
+  EXPECT_EQ(Create()->KeyWords().Count(), 0);
 
   // A faulty keywords script fails the creation, naming the script and the line.
   WriteKeywords("Convert.AddKeyWord \"Dim\"\r\nConvert.AddKeyWord (\r\n");
@@ -130,10 +141,12 @@ TEST_F(ScriptHostTest, InitializeCodeReadsFromTheScriptsFolder) {
   EXPECT_EQ(c->CodeBlue(), u"<b>");
   EXPECT_EQ(c->CodeBegin()->ToString(), u"start");
 
-  // A missing script in an existing folder runs as an empty one and is left behind empty.
-  c->InitializeCode(relative + u"Missing.vbs");
-  EXPECT_EQ(c->CodeBegin()->ToString(), u"");
-  EXPECT_TRUE(fs::exists(root_ / "Missing.vbs"));
+  // A missing script is "File not found": nothing runs, the object keeps its prologue and
+  // markup, and no file is left behind.
+  EXPECT_EQ(ErrorOf([&] { c->InitializeCode(relative + u"Missing.vbs"); }), automation::errors::FileNotFound);
+  EXPECT_EQ(c->CodeBlue(), u"<b>");
+  EXPECT_EQ(c->CodeBegin()->ToString(), u"start");
+  EXPECT_FALSE(fs::exists(root_ / "Missing.vbs"));
 
   // A script error names the script file.
   std::ofstream(root_ / "Broken.vbs") << "Convert.CodeBlue = 1 / 0\r\n";
@@ -145,6 +158,26 @@ TEST_F(ScriptHostTest, InitializeCodeReadsFromTheScriptsFolder) {
     EXPECT_EQ(e.Line(), 1);
     EXPECT_NE(automation::ToUtf8(e.File()).find("Broken.vbs"), std::string::npos);
   }
+}
+
+// A conversion script that does not know the opt-in members converts as before, whichever
+// script ran earlier; the others keep what earlier scripts set.
+TEST_F(ScriptHostTest, ConversionScriptsStartWithTheOptInMembersOff) {
+  const fs::path scripts = fs::path(files::NativePath(LibraryFolder())) / "Scripts";
+  std::ofstream(root_ / "Accurate.vbs") << "Convert.Accurate = True\r\nConvert.CodeString = \"<s>\"\r\n"
+                                           "Convert.LineNumbers = True\r\nConvert.CodeLineNumber = \"<n>\"\r\n"
+                                           "Convert.PlainEscaping = True\r\nConvert.CodeBlue = \"<b>\"\r\n";
+  std::ofstream(root_ / "Plain.vbs") << "Convert.CodeGreen = \"<i>\"\r\n";
+  const Text relative = automation::FromUtf8(fs::relative(root_, scripts).string()) + u"/";
+  WriteKeywords("");
+  Ref<Convert> c = Create();
+  c->InitializeCode(relative + u"Accurate.vbs");
+  EXPECT_TRUE(c->Accurate() && c->LineNumbers() && c->PlainEscaping());
+  c->InitializeCode(relative + u"Plain.vbs");
+  EXPECT_FALSE(c->Accurate() || c->LineNumbers() || c->PlainEscaping());
+  EXPECT_EQ(c->CodeString(), u"");
+  EXPECT_EQ(c->CodeLineNumber(), u"");
+  EXPECT_EQ(c->CodeBlue(), u"<b>");
 }
 
 TEST_F(ScriptHostTest, ClipboardObjectTalksToTheInstalledBackend) {

@@ -54,6 +54,19 @@ Dictionary::KeyForm Dictionary::FormOf(const Variant& key) const {
   return form;
 }
 
+void Dictionary::VisitValues(const std::function<void(const Variant&)>& visit) const {
+  for (const Entry& e : entries_) {
+    visit(e.key);
+    visit(e.item);
+  }
+}
+
+void Dictionary::DropValues() noexcept {
+  std::vector<Entry> old;
+  old.swap(entries_);
+  index_.clear();
+}
+
 size_t Dictionary::IndexOf(const Variant& key) const {
   auto it = index_.find(FormOf(key));
   return it == index_.end() ? Text::npos : it->second;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CycleRegistry.h"
 #include "automation/DispatchTable.h"
 
 namespace vbscript {
@@ -11,7 +12,7 @@ namespace vbscript {
 using automation::Text;
 using automation::Variant;
 
-class Dictionary : public automation::Dispatchable<Dictionary> {
+class Dictionary : public automation::Dispatchable<Dictionary>, public Collectible {
  public:
   static constexpr const char16_t* kTypeName = u"Dictionary";
   static const automation::DispatchTable<Dictionary>& Table();
@@ -30,6 +31,10 @@ class Dictionary : public automation::Dispatchable<Dictionary> {
   void SetCompareMode(int32_t mode);               // only while empty (else 5)
 
   automation::Ref<automation::Enumerator> NewEnum() override;
+
+  automation::Object& AsObject() noexcept override { return *this; }
+  void VisitValues(const std::function<void(const Variant&)>& visit) const override;
+  void DropValues() noexcept override;
 
  private:
   // The form of a key that equal keys share.

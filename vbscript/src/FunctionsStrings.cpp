@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FunctionsSupport.h"
+#include "TextSearch.h"
 #include "automation/CodePage.h"
 #include "automation/SafeArray.h"
 #include "automation/TextCase.h"
@@ -49,11 +50,11 @@ int32_t Positive(int32_t value) {
 }
 
 size_t Find(TextView haystack, TextView needle, size_t from, bool text) {
-  return text ? automation::FindNoCase(haystack, needle, from) : haystack.find(needle, from);
+  return TextSearch(haystack, needle, text).Next(from);
 }
 
 size_t FindLast(TextView haystack, TextView needle, bool text) {
-  return text ? automation::FindLastNoCase(haystack, needle) : haystack.rfind(needle);
+  return TextSearch(haystack, needle, text).Last(haystack.size());
 }
 
 Variant LongResult(size_t value) { return Variant(static_cast<int32_t>(value)); }
@@ -142,8 +143,8 @@ Variant Replace(Context&, Arguments args) {
 
   Text result;
   size_t done = 0, from = 0;
-  for (size_t hit; (count < 0 || done < static_cast<size_t>(count)) &&
-                   (hit = Find(source, find.view, from, text)) != npos;
+  TextSearch search(source, find.view, text);
+  for (size_t hit; (count < 0 || done < static_cast<size_t>(count)) && (hit = search.Next(from)) != npos;
        ++done) {
     if (done == 0) result.reserve(source.size() + (with.view.size() > find.view.size() ? source.size() / 4 : 0));
     result.append(source, from, hit - from).append(with.view);
@@ -172,8 +173,8 @@ Variant Split(Context&, Arguments args) {
   const TextView source = expression.view, delim = delimiter.view;
   size_t from = 0;
   if (!delim.empty()) {
-    for (size_t hit; (count < 0 || parts.size() + 1 < static_cast<size_t>(count)) &&
-                     (hit = Find(source, delim, from, text)) != npos;) {
+    TextSearch search(source, delim, text);
+    for (size_t hit; (count < 0 || parts.size() + 1 < static_cast<size_t>(count)) && (hit = search.Next(from)) != npos;) {
       parts.emplace_back(source.substr(from, hit - from));
       from = hit + delim.size();
     }

@@ -1,5 +1,6 @@
 #include "FunctionsSupport.h"
 
+#include "RunLimits.h"
 #include "automation/SafeArray.h"
 
 namespace vbscript::builtins {
@@ -9,6 +10,7 @@ namespace errors = automation::errors;
 
 void CheckTextLength(size_t length) {
   if (length > kMaxTextLength) Raise(errors::OutOfStringSpace);
+  limits::ReserveMemory(length * sizeof(char16_t));
 }
 
 const Variant& ValueOf(Arguments args, size_t i, Variant& holder) {

@@ -1,6 +1,7 @@
 #include "Interpreter.h"
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "ObjectFactory.h"
@@ -9,6 +10,7 @@
 #include "ProcedureRef.h"
 #include "ScriptObject.h"
 #include "Resolver.h"
+#include "RunLimits.h"
 #include "UserInterfaceHook.h"
 #include "vbscript/ScriptControl.h"
 
@@ -30,19 +32,6 @@ namespace {
 constexpr uint32_t kGet = automation::kInvokeMethod | automation::kInvokePropertyGet;
 constexpr uint32_t kPut = automation::kInvokePropertyPut;
 constexpr uint32_t kPutRef = automation::kInvokePropertyPutRef;
-
-// Script recursion stops with error 28 at this depth or when the engine's calls have used this much
-// stack (frames are several times larger under AddressSanitizer).
-constexpr int kMaxCallDepth = 3000;
-constexpr size_t kStackBudget = 3u << 20;
-
-thread_local const char* tStackBase = nullptr;
-thread_local int tEntries = 0;
-
-size_t StackUsed() {
-  auto here = static_cast<const char*>(__builtin_frame_address(0));
-  return tStackBase > here ? static_cast<size_t>(tStackBase - here) : 0;
-}
 
 // A condition's truth; as in VBScript a Null condition is simply not true.
 bool Holds(const Variant& condition) { return !condition.IsNull() && ops::IsTrue(condition); }
@@ -67,6 +56,7 @@ std::vector<SafeArray::Bound> BoundsOf(const std::vector<int32_t>& upperBounds) 
     if (elements > kMaxArrayElements) Raise(errors::OutOfMemory);
     bounds.push_back({0, ub + 1});
   }
+  limits::ReserveMemory(static_cast<size_t>(elements) * sizeof(Variant));
   return bounds;
 }
 
@@ -110,37 +100,28 @@ class Interpreter::FrameScope {
   Frame* saved_;
 };
 
-// One call from the host into the engine: starts the clock and the stack measurement.
+// One call from a host into the engine: a level of recursion, and the outermost one starts this
+// engine's time and memory limits (within those of any script running it).
 class Interpreter::EntryScope {
  public:
   explicit EntryScope(Interpreter& in) : in_(in) {
-    if (tEntries++ == 0) tStackBase = static_cast<const char*>(__builtin_frame_address(0));
-    if (in.entries_++ == 0) {
-      in.aborting_ = false;
-      in.deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(in.timeoutMs_ < 0 ? 0 : in.timeoutMs_);
-      in.waitingOnUserAtStart_ = TimeWaitingOnUser();
-    }
+    if (in.entries_ == 0) run_.emplace(in.timeoutMs_, in.memoryLimitMb_);
+    ++in.entries_;
   }
-  ~EntryScope() {
-    --in_.entries_;
-    if (--tEntries == 0) tStackBase = nullptr;
-  }
+  ~EntryScope() { --in_.entries_; }
 
  private:
+  limits::DepthScope level_;
   Interpreter& in_;
+  std::optional<limits::RunScope> run_;
 };
 
 class Interpreter::CallGuard {
  public:
-  explicit CallGuard(Interpreter& in) : in_(in) {
-    if (in.callDepth_ >= kMaxCallDepth || StackUsed() > kStackBudget) Raise(errors::OutOfStackSpace);
-    ++in.callDepth_;
-    in.Tick();
-  }
-  ~CallGuard() { --in_.callDepth_; }
+  explicit CallGuard(Interpreter& in) { in.Tick(); }
 
  private:
-  Interpreter& in_;
+  limits::DepthScope level_;
 };
 
 Interpreter::Interpreter() : err_(automation::MakeRef<ErrObject>()), self_(std::make_shared<Interpreter*>(this)) {}
@@ -149,6 +130,7 @@ Interpreter::~Interpreter() {
   ReleaseVariables();
   *self_ = nullptr;
   tearingDown_ = true;
+  collectibles_.BreakCycles();
 }
 
 void Interpreter::ReleaseVariables() noexcept {
@@ -179,6 +161,7 @@ void Interpreter::AddObject(TextView name, Ref<Object> object, bool addMembers) 
 }
 
 void Interpreter::AddCode(TextView code) {
+  limits::DepthScope level;
   std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(code));
   Resolve(*unit, globals_);
   RegisterClasses(unit);
@@ -187,6 +170,7 @@ void Interpreter::AddCode(TextView code) {
 }
 
 void Interpreter::ExecuteStatement(TextView code) {
+  limits::DepthScope level;
   std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(code));
   Resolve(*unit, globals_);
   RegisterClasses(unit);
@@ -246,15 +230,14 @@ void Interpreter::Reset() {
   tearingDown_ = true;
   globals_.Clear();
   units_.clear();
+  collectibles_.BreakCycles();
   tearingDown_ = false;
   err_->Clear();
 }
 
-void Interpreter::CheckClock() {
-  if (timeoutMs_ < 0 || entries_ == 0) return;
-  if (std::chrono::steady_clock::now() - (TimeWaitingOnUser() - waitingOnUserAtStart_) < deadline_) return;
-  aborting_ = true;
-  throw Error(kTimeoutError, u"The script ran longer than the control's Timeout allows", kRuntimeErrorSource);
+void Interpreter::CheckLimits() {
+  limits::CheckDeadline();
+  if ((++ticks_ & 0x3FF) == 0) limits::CheckMemory();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,7 +265,7 @@ Interpreter::Flow Interpreter::ExecBlock(const Block& block) {
 bool Interpreter::Recover(Error& error, const Stmt& stmt) {
   frame_->source->Locate(error, stmt.line, stmt.column);
   if (error.Source().empty()) error.SetSource(kRuntimeErrorSource);
-  if (!frame_->resumeNext || aborting_) return false;
+  if (!frame_->resumeNext || limits::Expired()) return false;
   err_->Set(error);
   return true;
 }
@@ -537,6 +520,8 @@ Variant Interpreter::Eval(const Expr& e) {
 }
 
 Variant Interpreter::EvalBinary(const Binary& b) {
+  // Long operator chains nest as deep as the parser allows.
+  limits::CheckStack();
   if (b.op == BinaryOp::Is) {
     Variant left = Eval(*b.left);
     Variant right = Eval(*b.right);
@@ -875,6 +860,7 @@ Variant Interpreter::CallIntrinsic(const Name& n) {
       Text progId = arg(0).ToText();
       Ref<Object> created = CreateObjectByProgId(progId);
       if (!created) RaiseNamed(errors::CantCreateObject, progId);
+      if (auto* collectible = dynamic_cast<Collectible*>(created.get())) collectibles_.Add(*collectible);
       return Variant(std::move(created));
     }
     case Intrinsic::GetObject: need(0, 2); Raise(errors::CantCreateObject);
@@ -890,12 +876,14 @@ DynamicLocals* Interpreter::CallLocals() {
 }
 
 Variant Interpreter::EvalText(TextView text) {
+  limits::DepthScope level;
   auto unit = ParseExpressionUnit(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
   Resolve(*unit, globals_, const_cast<Procedure*>(frame_->procedure), CallLocals());
   return Eval(*unit->expression);
 }
 
 void Interpreter::ExecuteText(TextView text, bool global) {
+  limits::DepthScope level;
   std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
   const Procedure* enclosing = global ? nullptr : frame_->procedure;
   DynamicLocals* locals = global ? nullptr : CallLocals();
@@ -931,6 +919,7 @@ Variant Interpreter::NewObject(TextView className) {
     GlobalEntry& entry = globals_.At(index);
     const ClassDecl& cls = *entry.classDecl;
     auto object = automation::MakeRef<ScriptObject>(self_, entry.unit, cls);
+    collectibles_.Add(*object);
     for (size_t i = 0; i < cls.fields.size(); ++i)
       if (cls.fields[i].isArray) object->Fields()[i] = MakeArray(cls.fields[i].upperBounds, !cls.fields[i].upperBounds.empty());
     if (cls.initialize) CallProcedure(*cls.initialize, {}, object.get());
@@ -976,8 +965,8 @@ Variant Interpreter::InvokeMember(ScriptObject& self, const ClassMember& member,
 
 void Interpreter::Terminate(ScriptObject& self) noexcept {
   if (tearingDown_) return;
-  // The instance is being destroyed: a reference taken now keeps calls from deleting it again.
-  self.AddRef();
+  // What the handler releases goes at once, as its statements say, not after this instance.
+  automation::ImmediateReleases immediate;
   try {
     EntryScope entry(*this);
     CallProcedure(*self.Class().terminate, {}, &self);

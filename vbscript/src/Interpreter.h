@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Ast.h"
+#include "CycleRegistry.h"
 #include "DynamicLocals.h"
 #include "ErrObject.h"
 #include "Globals.h"
@@ -27,6 +28,7 @@ class Interpreter {
   automation::Variant Eval(TextView expression);
   void ExecuteStatement(TextView code);
   void SetTimeout(int32_t milliseconds) { timeoutMs_ = milliseconds; }
+  void SetMemoryLimit(int32_t megabytes) { memoryLimitMb_ = megabytes; }
   // 5 while a script is running.
   void Reset();
   bool Running() const noexcept { return entries_ > 0; }
@@ -122,27 +124,24 @@ class Interpreter {
   Variant MakeProcedureRef(TextView name);
 
   // ---- Limits ----
-  void Tick() {
-    if ((++ticks_ & 0x3FF) == 0) CheckClock();
-  }
-  void CheckClock();
+  // Every loop step and call: the deadline (a cheap clock), now and then the memory budget.
+  void Tick() { CheckLimits(); }
+  void CheckLimits();
 
   // Drops the script's variables while the engine still works, so Class_Terminate runs for
   // instances they held last.
   void ReleaseVariables() noexcept;
 
+  CycleRegistry collectibles_;  // first in, last out: every other member may release objects it lists
   Globals globals_;
   std::vector<std::shared_ptr<ast::Unit>> units_;
   automation::Ref<ErrObject> err_;
   builtins::Context builtinContext_;
   Frame* frame_ = nullptr;
   int32_t timeoutMs_ = 10000;
-  std::chrono::steady_clock::time_point deadline_;
-  std::chrono::steady_clock::duration waitingOnUserAtStart_{};  // dialogs do not count against the limit
+  int32_t memoryLimitMb_ = 4096;
   uint32_t ticks_ = 0;
   int entries_ = 0;
-  int callDepth_ = 0;
-  bool aborting_ = false;
   bool tearingDown_ = false;  // no Class_Terminate while globals are being dropped
   std::shared_ptr<Interpreter*> self_;  // GetRef objects reach the engine through this while it lives
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "RunLimits.h"
 #include "automation/Error.h"
 #include "automation/TextCase.h"
 
@@ -405,6 +406,7 @@ Variant Concat(const Variant& a, const Variant& b) {
   TextView rv = y.IsString() ? TextView(y.RawText()) : (y.IsNull() ? TextView() : TextView(right = y.ToText()));
   // The same ceiling as the built-ins: doubling a text in a loop ends with 14, not exhausted memory.
   if (lv.size() + rv.size() > (size_t{1} << 27)) Raise(errors::OutOfStringSpace);
+  limits::ReserveMemory((lv.size() + rv.size()) * sizeof(char16_t));
   Text result;
   result.reserve(lv.size() + rv.size());
   result.append(lv).append(rv);

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include "RunLimits.h"
 #include "automation/Error.h"
 
 namespace vbscript {
@@ -172,6 +173,7 @@ std::vector<RegExp::Found> RegExp::FindAll(TextView subject, bool all) {
   std::vector<Found> found;
   size_t start = 0;
   while (start <= subject.size() && p.MatchAt(subject, start)) {
+    limits::CheckDeadline();
     const PCRE2_SIZE* ov = p.Offsets();
     Found f{ov[0], ov[1], {}};
     f.groups.reserve(groups);

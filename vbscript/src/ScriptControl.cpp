@@ -1,5 +1,7 @@
 #include "vbscript/ScriptControl.h"
 
+#include <new>
+#include <stdexcept>
 #include <type_traits>
 
 #include "Interpreter.h"
@@ -63,6 +65,11 @@ const automation::DispatchTable<ScriptControl>& ScriptControl::Table() {
          if (automation::IsPut(kind)) s.SetTimeout(automation::PutValue(args).ToLong());
          return Variant(s.Timeout());
        }},
+      {u"MemoryLimit", kGetPut, 0, 0,
+       [](Self& s, uint32_t kind, Arguments args) {
+         if (automation::IsPut(kind)) s.SetMemoryLimit(automation::PutValue(args).ToLong());
+         return Variant(s.MemoryLimit());
+       }},
       {u"Reset", automation::kInvokeMethod, 0, 0,
        [](Self& s, uint32_t, Arguments) {
          s.Reset();
@@ -87,6 +94,7 @@ void ScriptControl::SetLanguage(automation::TextView language) {
   language_ = u"VBScript";
   interpreter_ = std::make_unique<Interpreter>();
   interpreter_->SetTimeout(timeout_);
+  interpreter_->SetMemoryLimit(memoryLimit_);
 }
 
 Interpreter& ScriptControl::Engine() {
@@ -110,6 +118,15 @@ auto ScriptControl::Recorded(Call&& call) -> decltype(call()) {
   } catch (const automation::Error& e) {
     lastError_ = {e.Number(), e.Description(), e.Source(), e.Line(), e.Column(), e.LineText()};
     throw;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside any statement (while compiling, say): the same error 7.
+    automation::Error e(automation::errors::OutOfMemory);
+    lastError_ = {e.Number(), e.Description(), e.Source(), 0, 0, {}};
+    throw e;
+  } catch (const std::length_error&) {
+    automation::Error e(automation::errors::OutOfMemory);
+    lastError_ = {e.Number(), e.Description(), e.Source(), 0, 0, {}};
+    throw e;
   }
 }
 
@@ -133,6 +150,12 @@ void ScriptControl::SetTimeout(int32_t milliseconds) {
   if (milliseconds < kNoTimeout) automation::Raise(automation::errors::InvalidProcedureCall);
   timeout_ = milliseconds;
   if (interpreter_) interpreter_->SetTimeout(milliseconds);
+}
+
+void ScriptControl::SetMemoryLimit(int32_t megabytes) {
+  if (megabytes < kNoMemoryLimit) automation::Raise(automation::errors::InvalidProcedureCall);
+  memoryLimit_ = megabytes;
+  if (interpreter_) interpreter_->SetMemoryLimit(megabytes);
 }
 
 void ScriptControl::Reset() {

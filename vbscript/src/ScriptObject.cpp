@@ -9,8 +9,27 @@ ScriptObject::ScriptObject(std::shared_ptr<Interpreter*> engine, std::shared_ptr
                            const ast::ClassDecl& cls)
     : engine_(std::move(engine)), unit_(std::move(unit)), class_(cls), fields_(cls.fields.size()) {}
 
-ScriptObject::~ScriptObject() {
-  if (*engine_ && class_.terminate) (*engine_)->Terminate(*this);
+ScriptObject::~ScriptObject() = default;
+
+void ScriptObject::LastReleased() noexcept {
+  if (terminated_ || !*engine_ || !class_.terminate) {
+    delete this;
+    return;
+  }
+  terminated_ = true;
+  AddRef();
+  (*engine_)->Terminate(*this);
+  FinishRelease();
+}
+
+void ScriptObject::VisitValues(const std::function<void(const automation::Variant&)>& visit) const {
+  for (const automation::Variant& field : fields_) visit(field);
+}
+
+void ScriptObject::DropValues() noexcept {
+  // The fields keep their places: a host may still ask for them.
+  std::vector<automation::Variant> old(fields_.size());
+  old.swap(fields_);
 }
 
 automation::DispId ScriptObject::GetIdOfName(automation::TextView name) {

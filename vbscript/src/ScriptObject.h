@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "Ast.h"
+#include "CycleRegistry.h"
 #include "automation/Object.h"
 
 namespace vbscript {
 
 class Interpreter;
 
-class ScriptObject : public automation::Object {
+class ScriptObject : public automation::Object, public Collectible {
  public:
   // `unit` keeps the class's code alive as long as the instance lives.
   ScriptObject(std::shared_ptr<Interpreter*> engine, std::shared_ptr<const ast::Unit> unit, const ast::ClassDecl& cls);
@@ -24,11 +25,21 @@ class ScriptObject : public automation::Object {
   const ast::ClassDecl& Class() const noexcept { return class_; }
   std::vector<automation::Variant>& Fields() noexcept { return fields_; }
 
+  automation::Object& AsObject() noexcept override { return *this; }
+  void VisitValues(const std::function<void(const automation::Variant&)>& visit) const override;
+  void DropValues() noexcept override;
+
+ protected:
+  // Runs Class_Terminate while the instance is still whole; an instance that it stores somewhere
+  // lives on (and is not terminated again).
+  void LastReleased() noexcept override;
+
  private:
   std::shared_ptr<Interpreter*> engine_;
   std::shared_ptr<const ast::Unit> unit_;
   const ast::ClassDecl& class_;
   std::vector<automation::Variant> fields_;
+  bool terminated_ = false;
 };
 
 }  // namespace vbscript

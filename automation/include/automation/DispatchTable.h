@@ -2,6 +2,7 @@
 // A per-class table of members for objects implemented in C++: name lookup, kind and argument-count
 // checks, then a call of the member's handler.
 #include <initializer_list>
+#include <new>
 #include <vector>
 
 #include "automation/Error.h"
@@ -48,7 +49,12 @@ class DispatchTable {
     const int given = static_cast<int>(args.size()) - (put ? 1 : 0);
     if (given < m.minArgs || (m.maxArgs != kParamArray && given > m.maxArgs))
       Raise(errors::WrongNumberOfArguments);
-    return m.handler(self, accepted, args);
+    try {
+      return m.handler(self, accepted, args);
+    } catch (const std::bad_alloc&) {
+      // Callers by name see every failure as a numbered error.
+      Raise(errors::OutOfMemory);
+    }
   }
 
   const std::vector<Member>& Members() const { return members_; }

@@ -41,7 +41,7 @@ class Object {
 
   void AddRef() noexcept { ++refs_; }
   void Release() noexcept {
-    if (--refs_ == 0) delete this;
+    if (--refs_ == 0) Dispose(this);
   }
   uint32_t RefCount() const noexcept { return refs_; }
 
@@ -55,8 +55,37 @@ class Object {
   // An enumerator for For Each, or null when the object is no collection.
   virtual Ref<Enumerator> NewEnum() { return nullptr; }
 
+ protected:
+  // Runs once the last reference is gone; the default deletes the object. An override may run
+  // code that takes new references (the object then lives on) and calls FinishRelease() at its end.
+  virtual void LastReleased() noexcept { delete this; }
+  // Drops a reference taken inside LastReleased(); deletes the object when it was the last.
+  void FinishRelease() noexcept {
+    if (--refs_ == 0) delete this;
+  }
+
  private:
+  // Objects whose last reference goes while another one is being destroyed wait in a per-thread
+  // queue, so that freeing a long chain of objects is a loop, not a recursion as deep as the chain.
+  static void Dispose(Object* object) noexcept;
+  friend class ReleaseQueue;
+
   uint32_t refs_ = 0;
+};
+
+// While one lives, objects released on this thread are destroyed at once again (the enclosing
+// release's queue waits). Script code run from a destructor uses it, so that its own releases
+// happen in statement order.
+class ImmediateReleases {
+ public:
+  ImmediateReleases() noexcept;
+  ~ImmediateReleases();
+  ImmediateReleases(const ImmediateReleases&) = delete;
+  ImmediateReleases& operator=(const ImmediateReleases&) = delete;
+
+ private:
+  bool saved_;
+  size_t floor_;
 };
 
 // Iteration state of one For Each loop.

@@ -18,6 +18,11 @@ class SafeArray {
 
   SafeArray() = default;
   explicit SafeArray(std::vector<Bound> bounds);  // 7 on a size that cannot be held
+  // Arrays nested in arrays are copied and freed level by level, not by a recursion as deep as
+  // the nesting. A copy is not locked.
+  SafeArray(const SafeArray& other);
+  SafeArray& operator=(const SafeArray& other);
+  ~SafeArray();
   // A one-dimensional array 0..n-1 of these values.
   static std::shared_ptr<SafeArray> FromValues(std::vector<Variant> values);
 

@@ -9,6 +9,9 @@ Text ToLower(TextView text);
 Text ToUpper(TextView text);
 // Lower-cases in place; the length never changes.
 void LowerInPlace(Text& text);
+// LowerInPlace, except that a code from 128 up never becomes one below 128 (the Kelvin sign stays
+// as it is instead of becoming "k"): for text in which only A to Z may match their ASCII forms.
+void LowerInPlaceKeepingAsciiApart(Text& text);
 
 // Case folding of one code unit pair; `FoldCase` of a text keeps its length.
 char32_t FoldCodePoint(char32_t cp);

@@ -72,6 +72,24 @@ class Convert : public automation::Dispatchable<Convert> {
   void InitializeCode(TextView fileName);
   automation::Ref<automation::Object> VBClipboard();
 
+  // Members after VBClipboard, all off by default: a script that sets none of them gets the
+  // colouring and escaping above.
+  // Colour by VB's own lexical rules (strings, Rem, member names), VbLineLexer.h.
+  bool Accurate() const noexcept { return accurate_; }
+  void SetAccurate(bool value) noexcept { accurate_ = value; }
+  // Written in front of a string literal in accurate mode, closed by CodeEndTag; empty: no marking.
+  const Text& CodeString() const noexcept { return codeString_; }
+  void SetCodeString(Text text) noexcept { codeString_ = std::move(text); }
+  // Number every line.
+  bool LineNumbers() const noexcept { return lineNumbers_; }
+  void SetLineNumbers(bool value) noexcept { lineNumbers_ = value; }
+  // Written in front of a line number, closed by CodeEndTag.
+  const Text& CodeLineNumber() const noexcept { return codeLineNumber_; }
+  void SetCodeLineNumber(Text text) noexcept { codeLineNumber_ = std::move(text); }
+  // Escaping leaves "&", "<", ">" and codes from 128 as they are (for BBCode).
+  bool PlainEscaping() const noexcept { return plainEscaping_; }
+  void SetPlainEscaping(bool value) noexcept { plainEscaping_ = value; }
+
   // Internal operations, not part of _Convert.
   const KeyWordTable& KeyWords() const noexcept { return *keyWords_; }
   void EscapeText(TextView text, StringBuilder& out) const;
@@ -94,6 +112,11 @@ class Convert : public automation::Dispatchable<Convert> {
   bool seperator_ = false;
   automation::Ref<automation::Font> font_;
   std::unique_ptr<KeyWordTable> keyWords_;
+  bool accurate_ = false;
+  Text codeString_;
+  bool lineNumbers_ = false;
+  Text codeLineNumber_;
+  bool plainEscaping_ = false;
 };
 
 }  // namespace vindral

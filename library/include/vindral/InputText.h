@@ -7,12 +7,6 @@
 
 namespace vindral {
 
-// What ReadInputFile does when the file does not exist.
-enum class MissingInput {
-  CreateEmpty,  // as the file layer does: an empty file is created and read
-  Fail,         // error 53 "File not found"
-};
-
 // Bytes of a source file as text. A byte-order mark decides first (UTF-8, UTF-16 little- or
 // big-endian; the mark dropped); then a named `codePage` (any name ICU knows; 5 for an unknown
 // one); without one, bytes that are valid UTF-8 and hold a multi-byte sequence are UTF-8 and all
@@ -26,8 +20,8 @@ bool IsSourceExtension(automation::TextView extension);
 // Typed or pasted text: every LF not preceded by CR becomes CR LF; nothing else changes.
 automation::Text WithCrLfLineEnds(automation::TextView text);
 
-// InputTextFromBytes of the file `path` ("\" read as "/"); file errors name the path.
-automation::Text ReadInputFile(automation::TextView path, std::string_view codePage = {},
-                               MissingInput missing = MissingInput::CreateEmpty);
+// InputTextFromBytes of the file `path` ("\" read as "/"); file errors name the path (53 for a
+// missing file: nothing is created).
+automation::Text ReadInputFile(automation::TextView path, std::string_view codePage = {});
 
 }  // namespace vindral

@@ -13,7 +13,7 @@
 // Script code calls host objects only through automation::Object::GetIdOfName / Invoke.
 //
 // The control is itself an automation object (members Language, AddObject, AddCode, Eval,
-// ExecuteStatement, Timeout, Reset); to hand it to scripts or other hosts create it with
+// ExecuteStatement, Timeout, MemoryLimit, Reset); to hand it to scripts or other hosts create it with
 // automation::MakeRef so that reference counting owns it.
 #include <cstdint>
 #include <memory>
@@ -25,6 +25,8 @@ namespace vbscript {
 class Interpreter;
 
 // The error a running script gets when it outlives the control's Timeout; On Error cannot catch it.
+// A control that runs inside a script (a nested control, a host that runs scripts again) is
+// bounded by the time and memory limits of the outermost one as well as by its own.
 inline constexpr int32_t kTimeoutError = static_cast<int32_t>(0x80004004u);
 
 // What the last failed call reported; number 0 after a call that succeeded.
@@ -68,6 +70,13 @@ class ScriptControl : public automation::Dispatchable<ScriptControl> {
   int32_t Timeout() const noexcept { return timeout_; }
   void SetTimeout(int32_t milliseconds);
 
+  // Megabytes the process may grow by while a call runs; beyond it the script stops with error 7
+  // ("Out of memory"), as it does when an allocation fails. kNoMemoryLimit for none.
+  static constexpr int32_t kDefaultMemoryLimit = 4096;
+  static constexpr int32_t kNoMemoryLimit = -1;
+  int32_t MemoryLimit() const noexcept { return memoryLimit_; }
+  void SetMemoryLimit(int32_t megabytes);
+
   const ScriptError& LastError() const noexcept { return lastError_; }
 
   // Drops all code, variables and added objects; the language stays.
@@ -80,6 +89,7 @@ class ScriptControl : public automation::Dispatchable<ScriptControl> {
 
   automation::Text language_;
   int32_t timeout_ = kDefaultTimeout;
+  int32_t memoryLimit_ = kDefaultMemoryLimit;
   std::unique_ptr<Interpreter> interpreter_;
   ScriptError lastError_;
 };

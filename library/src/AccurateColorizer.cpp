@@ -1,0 +1,241 @@
+#include "AccurateColorizer.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "CharacterScan.h"
+#include "CodeWriter.h"
+#include "KeyWordTable.h"
+#include "LineNumbering.h"
+
+namespace vindral {
+
+using automation::Text;
+using automation::TextView;
+
+namespace {
+
+bool HoldsCr(TextView text) { return text.find(u'\r') != TextView::npos; }
+
+LineColorizer::PaddedText Padded(TextView text) {
+  LineColorizer::PaddedText padded{Text(text), text.size()};
+  padded.text.append(scan::kCopyOverrun, u'\0');
+  return padded;
+}
+
+}  // namespace
+
+AccurateColorizer::AccurateColorizer(const Markup& markup, TextView codeString, const KeyWordTable& keyWords,
+                                     VbLineLexer::Dialect dialect, EscapedWidths widths)
+    : markup_(markup),
+      keyWords_(keyWords),
+      lexer_(dialect),
+      widths_(widths),
+      markString_(!codeString.empty()),
+      markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
+                   HoldsCr(markup.codeLine) || HoldsCr(codeString) || (markup.numbers && markup.numbers->HoldsCr())),
+      codeBlue_(Padded(markup.codeBlue)),
+      codeGreen_(Padded(markup.codeGreen)),
+      codeString_(Padded(codeString)),
+      codeEndTag_(Padded(markup.codeEndTag)),
+      codeLine_(Padded(markup.codeLine)),
+      longestOpener_(std::max({codeBlue_.size, codeGreen_.size, codeString_.size})),
+      quickBits_(keyWords.QuickBits()) {}
+
+void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint32_t index, const VbToken& previous) {
+  const char16_t* const w = line.units + word.begin;
+  const size_t n = word.end - word.begin;
+  // The previous word is passed with the unit after it, which the context test drops.
+  WordPlace place(static_cast<int32_t>(index < 2 ? index : 2),
+                  index ? TextView(line.units + previous.begin, previous.end - previous.begin + 1) : TextView());
+  KeyWordTable::Match match;
+  if (ClassOf(w[n - 1]) == VbClass::TypeChar) {
+    // String$ is String with a type character: the word as it stands, else without it.
+    match = keyWords_.Find(TextView(w, n), place);
+    if (match.entry < 0) {
+      const uint8_t flags = match.procedureFlags;
+      match = keyWords_.Find(TextView(w, n - 1), place);
+      match.procedureFlags |= flags;
+    }
+  } else if (!word.ascii) {
+    match = keyWords_.Find(TextView(w, n), place);
+  } else {
+    // Most words have 8 units of the text after their start: the inline probe of the colorizer.
+    match = word.begin + 8 <= line.readable ? keyWords_.FindOnePadded(TextView(w, n), place, 1)
+                                            : keyWords_.FindSimple(TextView(w, n), place);
+  }
+  flags_ |= match.procedureFlags;
+  if (match.entry >= 0) marks_.push_back(Mark{word.begin, word.end, MarkKind::KeyWord});
+}
+
+namespace {
+
+// The first position from `i` on, before `n`, whose unit the escaping writes as other than one
+// unit: a tab, "&", "<", ">" or a code from 128 to 32767 (`plain`: a tab only). `n` when none.
+size_t NextWideUnitPlain(const char16_t* p, size_t i, size_t n, bool plain) noexcept {
+  for (; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c == 9 || (!plain && (c == 38 || c == 60 || c == 62 || (c >= 128 && c < 32768)))) return i;
+  }
+  return n;
+}
+
+// NextWideUnitPlain, eight units at a time where SSE2 exists.
+size_t NextWideUnit(const char16_t* p, size_t i, size_t n, bool plain) noexcept {
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi16(9), amp = _mm_set1_epi16(38), lt = _mm_set1_epi16(60),
+                gt = _mm_set1_epi16(62), ascii = _mm_set1_epi16(127);
+  const __m128i keep = plain ? _mm_setzero_si128() : _mm_set1_epi16(-1);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i wide = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt)),
+                                _mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpgt_epi16(v, ascii)));  // signed: to 32767
+    wide = _mm_or_si128(_mm_and_si128(wide, keep), _mm_cmpeq_epi16(v, tab));
+    if (const int mask = _mm_movemask_epi8(wide)) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  return NextWideUnitPlain(p, i, n, plain);
+}
+
+}  // namespace
+
+void AccurateColorizer::MapToEscaped(const SourceLine& source, size_t escapedLength) {
+  // Marks are in order: one walk over the line adds what the escaping wrote beyond one unit for
+  // each unit it rewrote.
+  const char16_t* const p = source.units;
+  size_t at = 0;
+  ptrdiff_t extra = 0;  // the units before `at` took `at + extra` escaped units
+  auto map = [&](uint32_t position) {
+    for (;;) {
+      at = NextWideUnit(p, at, position, widths_.plain);
+      if (at >= position) break;
+      extra += static_cast<ptrdiff_t>(widths_.Of(p[at])) - 1;
+      ++at;
+    }
+    at = position;
+    return static_cast<uint32_t>(static_cast<ptrdiff_t>(position) + extra);
+  };
+  for (Mark& mark : marks_) {
+    mark.begin = map(mark.begin);
+    // A comment, or an unclosed string, ends where the line does.
+    mark.end = mark.end == source.length ? static_cast<uint32_t>(escapedLength) : map(mark.end);
+  }
+}
+
+void AccurateColorizer::AddDecorations() {
+  merged_.clear();
+  size_t m = 0;
+  for (uint32_t d = 0; d < decorations_.size(); ++d) {
+    const Decoration& decoration = decorations_[d];
+    while (m < marks_.size() && marks_[m].end <= decoration.begin && marks_[m].begin < decoration.begin)
+      merged_.push_back(marks_[m++]);
+    const bool overlaps = m < marks_.size() && marks_[m].begin < decoration.end && decoration.begin < marks_[m].end;
+    if (!overlaps) merged_.push_back(Mark{decoration.begin, decoration.end, MarkKind::Decoration, d});
+  }
+  merged_.insert(merged_.end(), marks_.begin() + static_cast<std::ptrdiff_t>(m), marks_.end());
+  marks_.swap(merged_);
+}
+
+const LineColorizer::PaddedText& AccurateColorizer::Opener(MarkKind kind) const noexcept {
+  return kind == MarkKind::KeyWord ? codeBlue_ : kind == MarkKind::String ? codeString_ : codeGreen_;
+}
+
+bool AccurateColorizer::WantsSeparator() const noexcept {
+  return markup_.separator && (flags_ & (kProcFunction | kProcSub | kProcProperty)) &&
+         !(flags_ & (kProcExit | kProcEnd));
+}
+
+void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine& escaped, bool lineEnd,
+                                     CodeWriter& out) {
+  marks_.clear();
+  flags_ = 0;
+  uint32_t words = 0;
+  VbToken previous{};
+  lexer_.Lex(source.units, source.length, state_, [&](const VbToken& token) {
+    switch (token.kind) {
+      case VbToken::Kind::Word:
+        // Most words fail the table's quick test: no lookup, no procedure flag.
+        if (!token.ascii || !(token.begin > 0 || source.frontReadable) ||
+            (KeyWordTable::QuickTest(quickBits_, source.units + token.begin, token.end - token.begin) & 1) ||
+            ClassOf(source.units[token.end - 1]) == VbClass::TypeChar)
+          LookUp(source, token, words, previous);
+        [[fallthrough]];
+      case VbToken::Kind::MemberName:
+        ++words;
+        previous = token;
+        break;
+      case VbToken::Kind::String:
+        if (markString_) marks_.push_back(Mark{token.begin, token.end, MarkKind::String});
+        break;
+      case VbToken::Kind::Comment:
+        marks_.push_back(Mark{token.begin, token.end, MarkKind::Comment});
+        break;
+    }
+  });
+  const bool decorated = !decorations_.empty();
+  if (decorated) AddDecorations();
+  // Escaping keeps every unit's width unless the line holds a unit it rewrites to more (or, with
+  // an empty tab replacement, fewer) units.
+  if (!marks_.empty() && (escaped.length != source.length || widths_.tabReplacement == 0))
+    MapToEscaped(source, escaped.length);
+  if (!decorated && !escaped.holdsCr && !markupHasCr_ && out.AcceptsDirect()) {
+    WriteDirect(escaped, lineEnd, out);
+  } else {
+    WriteScanned(escaped, out);
+    if (lineEnd) out.WriteLineEnd();
+  }
+  decorations_ = {};
+}
+
+void AccurateColorizer::WriteDirect(const EscapedLine& line, bool lineEnd, CodeWriter& out) {
+  const size_t lineEndSize = lineEnd ? out.DirectLineEndSize() : 0;
+  const size_t room = line.length + scan::kCopyOverrun + codeLine_.size +
+                      (markup_.numbers ? markup_.numbers->Size() : 0) +
+                      marks_.size() * (longestOpener_ + codeEndTag_.size) + lineEndSize;
+  char16_t* const start = out.Room(room);
+  char16_t* d = start;
+  auto copy = [&d](const char16_t* units, size_t n) { d = scan::BaselineScan::CopyUnitsPadded(d, units, n); };
+  auto put = [&copy](const LineColorizer::PaddedText& piece) { copy(piece.text.data(), piece.size); };
+  if (WantsSeparator()) put(codeLine_);
+  if (markup_.numbers) d = markup_.numbers->Put(d);
+  size_t runStart = 0;
+  for (const Mark& mark : marks_) {
+    copy(line.units + runStart, mark.begin - runStart);
+    put(Opener(mark.kind));
+    copy(line.units + mark.begin, mark.end - mark.begin);
+    put(codeEndTag_);
+    runStart = mark.end;
+  }
+  copy(line.units + runStart, line.length - runStart);
+  copy(out.DirectLineEnd(), lineEndSize);
+  out.Commit(static_cast<size_t>(d - start));
+}
+
+void AccurateColorizer::WriteScanned(const EscapedLine& line, CodeWriter& out) {
+  const TextView units(line.units, line.length);
+  if (WantsSeparator()) out.Write(markup_.codeLine);
+  if (markup_.numbers) markup_.numbers->Write(out);
+  size_t runStart = 0;
+  for (const Mark& mark : marks_) {
+    out.Write(units.substr(runStart, mark.begin - runStart));
+    if (mark.kind == MarkKind::Decoration) {
+      const Decoration& decoration = decorations_[mark.decoration];
+      out.Write(decoration.open);
+      out.Write(units.substr(mark.begin, mark.end - mark.begin));
+      out.Write(decoration.close);
+      runStart = mark.end;
+      continue;
+    }
+    const LineColorizer::PaddedText& opener = Opener(mark.kind);
+    out.Write(TextView(opener.text.data(), opener.size));
+    out.Write(units.substr(mark.begin, mark.end - mark.begin));
+    out.Write(markup_.codeEndTag);
+    runStart = mark.end;
+  }
+  out.Write(units.substr(runStart));
+}
+
+}  // namespace vindral

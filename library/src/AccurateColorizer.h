@@ -1,0 +1,104 @@
+#pragma once
+// Accurate colouring: each source line is read by VbLineLexer, and the markup goes around the
+// tokens it finds, into the same CodeWriter the line colorizer writes to:
+//
+//   AccurateColorizer colorizer(markup, codeString, keyWords, dialect, widths);
+//   colorizer.ColorizeLine(sourceLine, escapedLine, lineEnd, out);  // every line, in order
+//
+// Keywords (words the table knows) go in CodeBlue ... CodeEndTag, strings in CodeString ...
+// CodeEndTag when CodeString is set, a comment from its "'" or Rem to the line end in CodeGreen
+// ... CodeEndTag. The text between the markup is the escaped line, unchanged: the lexer reads the
+// source, and its positions are carried over to the escaped text.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "LineColorizer.h"
+#include "VbLineLexer.h"
+#include "automation/Text.h"
+
+namespace vindral {
+
+class CodeWriter;
+class KeyWordTable;
+class LineNumbering;
+
+// How many units the escaping writes for a source unit: the standard escaping, or the plain one.
+struct EscapedWidths {
+  size_t tabReplacement;
+  bool plain;
+  size_t Of(char16_t c) const noexcept {
+    if (c == 9) return tabReplacement;
+    if (plain) return 1;
+    if (c == 38 || c == 60 || c == 62) return 5;  // &#NN;
+    if (c < 128 || c >= 32768) return 1;
+    return c < 1000 ? 6 : c < 10000 ? 7 : 8;
+  }
+};
+
+class AccurateColorizer {
+ public:
+  AccurateColorizer(const Markup& markup, automation::TextView codeString, const KeyWordTable& keyWords,
+                    VbLineLexer::Dialect dialect, EscapedWidths widths);
+
+  struct SourceLine {
+    const char16_t* units;
+    size_t length;
+    bool frontReadable;  // units[-1] may be read (the line does not start the text)
+    size_t readable;     // units readable from `units` on (to the end of the text)
+  };
+  struct EscapedLine {
+    const char16_t* units;  // with UnitBuffer::kSlack readable units after it
+    size_t length;
+    bool holdsCr;  // a CR stands in it (the writer must look for line ends)
+  };
+  // One line, followed by the line end when `lineEnd`.
+  void ColorizeLine(const SourceLine& source, const EscapedLine& escaped, bool lineEnd, CodeWriter& out);
+
+  // Markup of the caller's around pieces of the next line (links, anchors), positions in the
+  // source line: in order and not overlapping each other. One that overlaps a keyword, string or
+  // comment is dropped; one of no width stands in front of what starts there.
+  struct Decoration {
+    uint32_t begin;
+    uint32_t end;
+    automation::TextView open;
+    automation::TextView close;
+  };
+  void DecorateNextLine(std::span<const Decoration> decorations) noexcept { decorations_ = decorations; }
+
+ private:
+  enum class MarkKind : uint8_t { KeyWord, String, Comment, Decoration };
+  struct Mark {
+    uint32_t begin;  // in the source line, then in the escaped line
+    uint32_t end;
+    MarkKind kind;
+    uint32_t decoration = 0;  // its index, for MarkKind::Decoration
+  };
+
+  void AddDecorations();
+  // Looks up a word that may be a keyword; marks it when it is one.
+  void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, const VbToken& previous);
+  void MapToEscaped(const SourceLine& source, size_t escapedLength);
+  const LineColorizer::PaddedText& Opener(MarkKind kind) const noexcept;
+  void WriteDirect(const EscapedLine& line, bool lineEnd, CodeWriter& out);
+  void WriteScanned(const EscapedLine& line, CodeWriter& out);
+  bool WantsSeparator() const noexcept;
+
+  const Markup& markup_;
+  const KeyWordTable& keyWords_;
+  VbLineLexer lexer_;
+  VbLineLexer::State state_;
+  EscapedWidths widths_;
+  bool markString_;
+  bool markupHasCr_;
+  LineColorizer::PaddedText codeBlue_, codeGreen_, codeString_, codeEndTag_, codeLine_;
+  size_t longestOpener_;
+  const uint64_t* quickBits_;  // the table's quick test, for the words worth a lookup
+  // Of the current line.
+  std::vector<Mark> marks_;
+  uint8_t flags_ = 0;
+  std::span<const Decoration> decorations_;
+  std::vector<Mark> merged_;
+};
+
+}  // namespace vindral

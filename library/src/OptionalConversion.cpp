@@ -1,0 +1,135 @@
+#include "OptionalConversion.h"
+
+#include <optional>
+#include <string>
+
+#include "AccurateColorizer.h"
+#include "CodeWriter.h"
+#include "LineNumbering.h"
+#include "TextEscaper.h"
+#include "UnitBuffer.h"
+#include "vindral/StringBuilder.h"
+
+namespace vindral {
+
+using automation::Text;
+using automation::TextView;
+
+namespace {
+
+constexpr char16_t kCr = 13;
+constexpr char16_t kLf = 10;
+
+// The line colorizer over the escaped text, numbering the lines it sees: for a tab replacement
+// that makes or joins line ends, where the escaped text has other lines than the source.
+void ColorizeEscapedText(TextView text, Markup markup, bool lineNumbers, TextView codeLineNumber,
+                         const KeyWordTable& keyWords, CodeWriter& out) {
+  std::optional<LineNumbering> numbers;
+  if (lineNumbers) numbers.emplace(codeLineNumber, markup.codeEndTag, LastLineNumber(text));
+  markup.numbers = numbers ? &*numbers : nullptr;
+  LineColorizer colorizer(markup, keyWords);
+  size_t lineStart = 0;
+  for (;;) {
+    size_t end = lineStart;
+    for (end = text.find(kCr, end); end != TextView::npos && !(end + 1 < text.size() && text[end + 1] == kLf);
+         end = text.find(kCr, end + 1)) {
+    }
+    const bool last = end == TextView::npos;
+    const TextView line = text.substr(lineStart, last ? TextView::npos : end - lineStart);
+    if (!line.empty()) {
+      colorizer.ColorizeLine(line, out);
+    } else if (!last && numbers) {
+      numbers->Write(out);
+    }
+    if (last) return;
+    out.WriteLineEnd();
+    lineStart = end + 2;
+  }
+}
+
+}  // namespace
+
+bool IsVbNetFile(TextView fileName) noexcept {
+  const size_t n = fileName.size();
+  return n >= 3 && fileName[n - 3] == u'.' && (fileName[n - 2] | 32) == u'v' && (fileName[n - 1] | 32) == u'b';
+}
+
+void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup, const ConversionOptions& options,
+                        const KeyWordTable& keyWords, CodeWriter& out) {
+  const bool tabMakesLines = !options.lineEndsStayPut;
+  if (tabMakesLines && !options.accurate) {
+    StringBuilder escaped;
+    if (options.plainEscaping) {
+      EscapeTextPlain(source, tabReplacement, escaped);
+    } else {
+      EscapeText(source, tabReplacement, escaped);
+    }
+    ColorizeEscapedText(escaped.View(), markup, options.lineNumbers, options.codeLineNumber, keyWords, out);
+    return;
+  }
+
+  std::optional<LineNumbering> numbers;
+  if (options.lineNumbers) numbers.emplace(options.codeLineNumber, markup.codeEndTag, LastLineNumber(source));
+  markup.numbers = numbers ? &*numbers : nullptr;
+  std::optional<LineColorizer> seed;
+  std::optional<AccurateColorizer> accurate;
+  if (options.accurate) {
+    accurate.emplace(markup, options.codeString, keyWords,
+                     options.vbNet ? VbLineLexer::Dialect::VbNet : VbLineLexer::Dialect::Vb6,
+                     EscapedWidths{tabReplacement.size(), options.plainEscaping});
+  } else {
+    seed.emplace(markup, keyWords);
+  }
+
+  const scan::Vectors vectors = scan::WidestVectors();
+  UnitBuffer escaped;
+  size_t start = 0;
+  for (;;) {
+    size_t length = 0, end = 0;
+    bool holdsCr = false;
+    const char16_t* units = nullptr;
+    if (tabMakesLines) {
+      // Accurate mode reads the source lines; the writer finds the line ends in the escaped text.
+      end = start;
+      for (end = source.find(kCr, end); end != TextView::npos && !(end + 1 < source.size() && source[end + 1] == kLf);
+           end = source.find(kCr, end + 1)) {
+      }
+      if (end == TextView::npos) end = source.size();
+      const TextView line = source.substr(start, end - start);
+      StringBuilder part;
+      if (options.plainEscaping) {
+        EscapeTextPlain(line, tabReplacement, part);
+      } else {
+        // The unit in front of a line is the LF of its line end: as at the text start, a space
+        // there is rewritten.
+        EscapeText(line, tabReplacement, part);
+      }
+      length = static_cast<size_t>(part.Length());
+      char16_t* d = escaped.Grow(length, 0);
+      if (length) std::char_traits<char16_t>::copy(d, part.View().data(), length);
+      units = d;
+      holdsCr = true;
+    } else {
+      end = options.plainEscaping ? EscapeLinePlain(source, start, tabReplacement, escaped, length, holdsCr)
+                                  : EscapeLine(source, start, tabReplacement, escaped, length, holdsCr, vectors);
+      units = escaped.Data();
+    }
+    const bool last = end == source.size();
+    const bool isLine = !(last && start == end);  // the empty remainder after a final line end is no line
+    if (accurate) {
+      if (isLine) {
+        const AccurateColorizer::SourceLine line{source.data() + start, end - start, start > 0, source.size() - start};
+        accurate->ColorizeLine(line, AccurateColorizer::EscapedLine{units, length, holdsCr}, !last, out);
+      }
+    } else if (length == 0) {
+      if (isLine && numbers) numbers->Write(out);
+      if (!last) out.WriteLineEnd();
+    } else {
+      seed->ColorizePaddedLine(units, length, holdsCr, !last, out);
+    }
+    if (last) return;
+    start = end + 2;
+  }
+}
+
+}  // namespace vindral

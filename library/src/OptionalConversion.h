@@ -1,0 +1,31 @@
+#pragma once
+// The conversion of the code when a script asked for accurate colouring, line numbers or the plain
+// escaping: the source is escaped and colorized line by line, by the line colorizer or by the
+// accurate one, each line led by its number when asked. With none of them asked the conversion
+// takes LineColorizer::EscapeAndColorize instead, unchanged.
+#include "LineColorizer.h"
+#include "automation/Text.h"
+
+namespace vindral {
+
+class CodeWriter;
+class KeyWordTable;
+
+struct ConversionOptions {
+  bool accurate = false;
+  bool lineNumbers = false;
+  bool plainEscaping = false;
+  bool vbNet = false;  // the source is VB.NET: no comment continues
+  // Escaping leaves a line end exactly where the source has one (the tab text makes or joins none).
+  bool lineEndsStayPut = true;
+  automation::TextView codeString;
+  automation::TextView codeLineNumber;
+};
+
+// Whether `fileName` names a VB.NET source (it ends in ".vb", in any case).
+bool IsVbNetFile(automation::TextView fileName) noexcept;
+
+void ConvertWithOptions(automation::TextView source, automation::TextView tabReplacement, Markup markup,
+                        const ConversionOptions& options, const KeyWordTable& keyWords, CodeWriter& out);
+
+}  // namespace vindral

@@ -1,0 +1,43 @@
+// Running out of memory is a numbered error like any other: a message, status 1, nothing written.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "codetint_runner.h"
+
+namespace codetint_test {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(CodetintMemory, InputTooLargeForTheAddressSpaceIsError7) {
+  // AddressSanitizer reserves far more address space than any limit the test could set.
+  if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+  std::string pattern = (fs::temp_directory_path() / "codetint-memory-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern, bin = root / "bin", work = root / "work";
+  CopyProgramFolder(CODETINT_BIN_DIR, bin);
+  fs::create_directories(work);
+  WriteAll(bin / "Resources" / "Keywords.vbs", "Convert.AddKeyWord \"Dim\"\r\n");
+  WriteAll(bin / "Scripts" / "Test.vbs", "Convert.CodeBlue = \"<b>\" : Convert.CodeEndTag = \"</b>\"\r\n");
+  // As UTF-16 text alone the input needs more than the whole limit.
+  std::string line = "Dim x ' <a> & b\r\n", source;
+  source.reserve(96u << 20);
+  while (source.size() < (96u << 20)) source += line;
+  WriteAll(work / "Big.bas", source);
+
+  const Result result = RunProgram(bin / "codetint", {"-s", "Test.vbs", "-o", "out.htm", "Big.bas"}, work, {}, [] {
+    const rlimit limit{160u << 20, 160u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "codetint: Big.bas: Out of memory (error 7)\n");
+  EXPECT_FALSE(fs::exists(work / "out.htm"));
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace codetint_test
