@@ -4,8 +4,10 @@
 //
 //   build-clang/fuzz/conversion_fuzz build-clang/fuzz-corpus/conversion fuzz/corpus/conversion
 //
-// Each input must convert without error and give exactly the document of the plain model below,
-// with either vector width; and removing the markup and undoing the escaping must give it back.
+// Each input must convert without error. The seed colouring must give exactly the document of the
+// plain model below, with either vector width; in every mode (accurate colouring, line numbers and
+// plain escaping too) removing the markup and undoing the escaping must give the input back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,12 +60,12 @@ std::vector<KeyWord> ShippedKeyWords() {
     std::abort();
   }
   // Entries a script may register too: a later duplicate with its own context, a space inside, a
-  // word end at the end or inside, a comma, a character that the escaping rewrites, an empty one
-  // only after "x".
+  // word end at the end or inside, a comma, characters that the escaping rewrites (two whose lower
+  // case is ASCII), an empty one only after "x".
   const std::vector<KeyWord> odd = {
       {u"Get", {u"Set"}},   {u"End If", {}},    {u"Then ", {}},      {u"Loop\u00a0", {}}, {u"a.b", {}},
       {u"c,d", {}},         {u"Caf\u00e9", {}}, {u"", {u"x"}},       {u"Next(", {}},       {u"Step", {u"1"}},
-      {u"\u8000k", {}},     {u"zz", {u"zz,", u"Dim"}},
+      {u"\u8000k", {}},     {u"zz", {u"zz,", u"Dim"}}, {u"\u212Aey", {}}, {u"\u0130tem", {}},
   };
   keyWords.insert(keyWords.end(), odd.begin(), odd.end());
   return keyWords;
@@ -123,17 +125,27 @@ int Match(TextView word, size_t index, TextView previous, unsigned& flags) {
     if (c != u',') form += c;
   form = Lowered(form);
   static const TextView kProcedures[] = {u"function", u"sub", u"property", u"exit", u"end"};
-  // The table as the lookup compares it: every text lower-cased.
-  static const std::vector<KeyWord> keyWords = [] {
-    std::vector<KeyWord> lowered = KeyWords();
-    for (KeyWord& k : lowered) {
-      k.code = Lowered(k.code);
-      for (Text& o : k.only) o = Lowered(o);
+  // The table as the lookup compares it: every text lower-cased. A keyword with a character
+  // that the escaping rewrites never matches, whatever its lower case would be.
+  struct Entry {
+    Text code;
+    std::vector<Text> only;
+    bool matches;
+  };
+  static const std::vector<Entry> keyWords = [] {
+    std::vector<Entry> lowered;
+    for (const KeyWord& k : KeyWords()) {
+      Entry entry{Lowered(k.code), {}, std::none_of(k.code.begin(), k.code.end(), [](char16_t c) {
+                    return c >= 128 && c <= 32767;
+                  })};
+      for (const Text& o : k.only) entry.only.push_back(Lowered(o));
+      lowered.push_back(std::move(entry));
     }
     return lowered;
   }();
   const Text before = previous.empty() ? Text() : Lowered(previous.substr(0, previous.size() - 1));
   for (size_t e = 0; e < keyWords.size(); ++e) {
+    if (!keyWords[e].matches) continue;
     const Text& keyWord = keyWords[e].code;
     const size_t n = keyWord.size();
     if (form.size() < n || form.compare(0, n, keyWord) != 0) continue;
@@ -156,7 +168,8 @@ Text ColorizedLine(TextView line, bool separator) {
   for (size_t k = 0; k < words.size(); ++k) {
     const Text& word = words[k];
     Text piece;
-    if (word.find(u'\'') != Text::npos || word.find(u"REM") != Text::npos) {
+    // The first word that holds a marker opens the comment; the line's end closes it.
+    if (!comment && (word.find(u'\'') != Text::npos || word.find(u"REM") != Text::npos)) {
       piece = kGreen;
       comment = true;
     }
@@ -187,22 +200,41 @@ Text ModelDocument(TextView source, TextView tab, bool separator, bool lineBreak
   return kBegin + code + kEnd;
 }
 
-// ---- The round trip: every tag out, <t> back to a tab, references and no-break spaces undone.
+// ---- The round trip: every tag out (a line number with its tag), <t> back to a tab, references
+// and no-break spaces undone. Plain escaping rewrites nothing but spaces and tabs, so its markup
+// is delimited by private-use characters instead, and only a source without them and without
+// no-break spaces can be told from its document.
 
-Text Decoded(TextView document) {
+struct Delimiters {
+  char16_t open, close;
+  bool references;
+};
+constexpr Delimiters kAngles{u'<', u'>', true};
+constexpr Delimiters kPrivate{u'\uE000', u'\uE001', false};
+
+Text Tag(const Delimiters& d, TextView name) { return d.open + Text(name) + d.close; }
+
+Text Decoded(TextView document, const Delimiters& d) {
+  const Text tab = Tag(d, u"t"), number = Tag(d, u"n"), endTag = Tag(d, u"/b");
   Text out;
   for (size_t i = 0; i < document.size();) {
     const char16_t c = document[i];
-    if (c == u'<') {
-      const size_t close = document.find(u'>', i);
+    if (c == d.open) {
+      const size_t close = document.find(d.close, i);
       if (close == TextView::npos) return u"<unclosed tag>";
-      if (document.substr(i, close + 1 - i) == kTab) out += u'\t';
+      const TextView tag = document.substr(i, close + 1 - i);
       i = close + 1;
-    } else if (c == u'&') {
+      if (tag == tab) out += u'\t';
+      if (tag == number) {
+        const size_t end = document.find(endTag, i);
+        if (end == TextView::npos) return u"<unclosed line number>";
+        i = end + endTag.size();
+      }
+    } else if (c == u'&' && d.references) {
       const size_t semicolon = document.find(u';', i);
       if (semicolon == TextView::npos || document.substr(i, 2) != u"&#") return u"<bad reference>";
       uint32_t code = 0;
-      for (size_t d = i + 2; d < semicolon; ++d) code = code * 10 + (document[d] - u'0');
+      for (size_t k = i + 2; k < semicolon; ++k) code = code * 10 + (document[k] - u'0');
       out += static_cast<char16_t>(code);
       i = semicolon + 1;
     } else {
@@ -219,36 +251,52 @@ Text Decoded(TextView document) {
   std::abort();
 }
 
-// The settings of one conversion. A tab replacement with a line end in it takes the driver's other
-// path; the round trip is then not decidable (a comment's end tag may meet the split tab's "<").
+// The settings of one conversion. The seed colouring is held to the plain model; accurate
+// colouring, line numbers and plain escaping to the round trip. A tab replacement with a line end
+// in it takes the driver's other path, and the round trip is then not decidable (a comment's end
+// tag may meet the split tab's "<").
 struct Mode {
   bool separator;
   bool lineBreak;
   Text tab;
+  bool model;
   bool roundTrip;
+  bool accurate = false;
+  bool lineNumbers = false;
+  bool plainEscaping = false;
 };
 const Mode kModes[] = {
-    {true, true, kTab, true},
-    {false, false, kTab, true},
-    {true, true, u"<t\r\n>", false},
+    {true, true, kTab, true, true},
+    {false, false, kTab, true, true},
+    {true, true, u"<t\r\n>", true, false},
+    {true, true, kTab, false, true, true, true},
+    {false, false, kTab, false, true, true, false},
+    {true, false, kTab, false, true, false, true},
+    {true, true, kTab, false, true, true, true, true},
 };
 
 automation::Ref<vindral::Convert> MakeConvert(const Mode& mode) {
+  const Delimiters& d = mode.plainEscaping ? kPrivate : kAngles;
   auto convert = automation::MakeRef<vindral::Convert>();
   for (const KeyWord& k : KeyWords()) {
     std::vector<Variant> only;
     for (const Text& o : k.only) only.emplace_back(o);
     convert->AddKeyWord(k.code, std::move(only));
   }
-  convert->CodeBegin()->Append(kBegin);
-  convert->SetCodeEndDoc(kEnd);
-  convert->SetCodeBlue(kBlue);
-  convert->SetCodeEndTag(kEndTag);
-  convert->SetCodeGreen(kGreen);
-  convert->SetCodeLine(kLine);
+  convert->CodeBegin()->Append(Tag(d, u"begin"));
+  convert->SetCodeEndDoc(Tag(d, u"end"));
+  convert->SetCodeBlue(Tag(d, u"b"));
+  convert->SetCodeEndTag(Tag(d, u"/b"));
+  convert->SetCodeGreen(Tag(d, u"g"));
+  convert->SetCodeLine(Tag(d, u"l"));
   convert->SetSeperator(mode.separator);
-  convert->SetLineBreak(mode.lineBreak ? kBreak : Text());
-  convert->SetTabReplacement(mode.tab);
+  convert->SetLineBreak(mode.lineBreak ? Tag(d, u"br") : Text());
+  convert->SetTabReplacement(mode.tab == kTab ? Tag(d, u"t") : mode.tab);
+  convert->SetAccurate(mode.accurate);
+  convert->SetCodeString(Tag(d, u"s"));
+  convert->SetLineNumbers(mode.lineNumbers);
+  convert->SetCodeLineNumber(Tag(d, u"n"));
+  convert->SetPlainEscaping(mode.plainEscaping);
   return convert;
 }
 
@@ -259,8 +307,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < source.size(); ++i)
     source[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
 
-  static const automation::Ref<vindral::Convert> converts[] = {MakeConvert(kModes[0]), MakeConvert(kModes[1]),
-                                                               MakeConvert(kModes[2])};
+  static const std::vector<automation::Ref<vindral::Convert>> converts = [] {
+    std::vector<automation::Ref<vindral::Convert>> made;
+    for (const Mode& mode : kModes) made.push_back(MakeConvert(mode));
+    return made;
+  }();
+  const bool plainDecidable = source.find_first_of(u"\uE000\uE001\u00A0") == Text::npos;
   for (size_t m = 0; m < std::size(kModes); ++m) {
     const Mode& mode = kModes[m];
     const bool separator = mode.separator, lineBreak = mode.lineBreak;
@@ -271,24 +323,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     convert.ConvertCode();
     const Text document = convert.StringOutput()->ToString();
 
-    const Text expected = ModelDocument(source, mode.tab, separator, lineBreak);
-    if (document != expected) Fail("conversion differs from the plain model", source, expected, document);
+    if (mode.model) {
+      const Text expected = ModelDocument(source, mode.tab, separator, lineBreak);
+      if (document != expected) Fail("conversion differs from the plain model", source, expected, document);
 
-    // The colorizer's baseline scans against the widest ones the driver chose.
-    vindral::StringBuilder escaped, baseline;
-    convert.EscapeText(source, escaped);
-    const vindral::Markup markup{kBlue, kGreen, kEndTag, kLine, separator};
-    vindral::LineColorizer colorizer(markup, convert.KeyWords(), vindral::scan::Vectors::Baseline);
-    {
-      vindral::CodeWriter writer(baseline, lineBreak ? TextView(kBreak) : TextView());
-      colorizer.Colorize(escaped.View(), writer);
-      writer.Finish();
+      // The colorizer's baseline scans against the widest ones the driver chose.
+      vindral::StringBuilder escaped, baseline;
+      convert.EscapeText(source, escaped);
+      const vindral::Markup markup{kBlue, kGreen, kEndTag, kLine, separator};
+      vindral::LineColorizer colorizer(markup, convert.KeyWords(), vindral::scan::Vectors::Baseline);
+      {
+        vindral::CodeWriter writer(baseline, lineBreak ? TextView(kBreak) : TextView());
+        colorizer.Colorize(escaped.View(), writer);
+        writer.Finish();
+      }
+      const Text narrow = kBegin + baseline.ToString() + kEnd;
+      if (narrow != document) Fail("baseline colorizer differs", source, document, narrow);
     }
-    const Text narrow = kBegin + baseline.ToString() + kEnd;
-    if (narrow != document) Fail("baseline colorizer differs", source, document, narrow);
 
-    if (!mode.roundTrip) continue;
-    const Text decoded = Decoded(document);
+    if (!mode.roundTrip || (mode.plainEscaping && !plainDecidable)) continue;
+    const Text decoded = Decoded(document, mode.plainEscaping ? kPrivate : kAngles);
     if (decoded != source) Fail("round trip lost the source", source, source, decoded);
   }
   return 0;
