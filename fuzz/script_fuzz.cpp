@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int32_t kLimitMs = 200;
+// Well below libFuzzer's own limit, so that a greedy script ends in error 7 instead.
+constexpr int32_t kMemoryLimitMb = 512;
 // The clock is read between steps, and one step may be slow under the sanitizers.
 constexpr auto kGrace = std::chrono::seconds(3);
 
@@ -56,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto control = automation::MakeRef<vbscript::ScriptControl>();
     control->SetLanguage(u"VBScript");
     control->SetTimeout(kLimitMs);
+    control->SetMemoryLimit(kMemoryLimitMb);
     try {
       control->AddCode(automation::FromUtf8(script));
       if (control->LastError().number != 0) Fail("a call that succeeded left an error behind", script);
