@@ -1,5 +1,6 @@
 // OLE dates (days since 1899-12-30, the fraction the time of day) and their English text forms.
 #include <cmath>
+#include <utility>
 
 #include "automation/TextCase.h"
 #include "automation/Variant.h"
@@ -148,7 +149,7 @@ int ExpandYear(int year, int digits) {
 
 }  // namespace
 
-bool ParseDate(TextView text, double& oleDate) {
+bool ParseDate(TextView text, double& oleDate, DateOrder order) {
   DateScanner sc{text};
   int numbers[3];
   int numberDigits[3];
@@ -225,11 +226,16 @@ bool ParseDate(TextView text, double& oleDate) {
     }
     haveDate = true;
   } else if (count == 3) {
-    if (dateOrder == 1) {
-      year = numbers[0], month = numbers[1], day = numbers[2];
+    if (dateOrder == 1 || order == DateOrder::YearMonthDay) {
+      year = dateOrder == 1 ? numbers[0] : ExpandYear(numbers[0], numberDigits[0]), month = numbers[1], day = numbers[2];
+    } else if (order == DateOrder::DayMonthYear) {
+      day = numbers[0], month = numbers[1], year = ExpandYear(numbers[2], numberDigits[2]);
     } else {
       month = numbers[0], day = numbers[1], year = ExpandYear(numbers[2], numberDigits[2]);
     }
+    // A day and month that only make sense the other way round are read that way: 13/2/2021.
+    if (dateOrder != 1 && order != DateOrder::YearMonthDay && !ValidDate(year, month, day) && ValidDate(year, day, month))
+      std::swap(month, day);
     haveDate = true;
   } else if (count == 2) {
     // "12/18": the current year is not known here; month/day of year 1899 makes no sense, so refuse.

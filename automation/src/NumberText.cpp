@@ -130,7 +130,8 @@ bool ParseNumber(TextView text, double& out) {
   double value = 0;
   auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
   if (r.ec == std::errc::result_out_of_range) {
-    value = HUGE_VAL;
+    // Too small to hold is zero; only too large is out of range.
+    value = ascii.find("e-") != std::string::npos ? 0.0 : HUGE_VAL;
   } else if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size()) {
     return false;
   }

@@ -6,6 +6,7 @@
 #include "automation/Error.h"
 #include "automation/Object.h"
 #include "automation/SafeArray.h"
+#include "automation/TextCase.h"
 
 namespace automation {
 
@@ -203,6 +204,9 @@ bool Variant::ToBool() const {
       if (t.size() == 5 && (t[0] | 32) == u'f' && (t[1] | 32) == u'a' && (t[2] | 32) == u'l' &&
           (t[3] | 32) == u's' && (t[4] | 32) == u'e')
         return false;
+      // Booleans written to files read back: "#TRUE#", "#FALSE#".
+      if (EqualsNoCase(t, u"#TRUE#")) return true;
+      if (EqualsNoCase(t, u"#FALSE#")) return false;
       return TextToDouble(text_) != 0;
     }
     case VarType::Object: return Dereferenced().ToBool();

@@ -60,6 +60,17 @@ bool IsWord(const LineToken& t) { return t.token.kind == VbToken::Kind::Word; }
 
 }  // namespace
 
+std::vector<Text> SplitAtCrLf(TextView text) {
+  std::vector<Text> lines;
+  size_t start = 0;
+  for (size_t at = text.find(u"\r\n"); at != TextView::npos; at = text.find(u"\r\n", start)) {
+    lines.emplace_back(text.substr(start, at - start));
+    start = at + 2;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
 Text NameKey(TextView word) {
   if (word.size() >= 2 && word.front() == u'[' && word.back() == u']') word = word.substr(1, word.size() - 2);
   if (!word.empty() && TextView(u"$%&!#@").find(word.back()) != TextView::npos) word.remove_suffix(1);

@@ -22,6 +22,9 @@
 
 namespace vindral {
 
+// The lines of a text split at CR LF; no empty last line after a final CR LF.
+std::vector<automation::Text> SplitAtCrLf(automation::TextView text);
+
 // One source file, split into lines (CR LF removed), unescaped.
 struct SourceLines {
   size_t file;  // the file's index in the project

@@ -41,17 +41,6 @@ struct SiteFile {
   bool readable = false;
 };
 
-std::vector<Text> SplitLines(const Text& text) {
-  std::vector<Text> lines;
-  size_t start = 0;
-  for (size_t at = text.find(u"\r\n"); at != Text::npos; at = text.find(u"\r\n", start)) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 2;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 std::string ErrorText(const automation::Error& error) {
   return ToUtf8(error.Description()) + " (error " + std::to_string(error.Number()) + ")";
 }
@@ -165,7 +154,7 @@ SiteReport BuildSite(const std::vector<fs::path>& projectPaths, const SiteOption
     SiteFile& file = files[f];
     if (file.page.empty()) return;
     try {
-      file.lines = SourceLines{f, SplitLines(ReadInputFile(FromUtf8(file.source.path.string()), options.encoding)),
+      file.lines = SourceLines{f, SplitAtCrLf(ReadInputFile(FromUtf8(file.source.path.string()), options.encoding)),
                                file.source.kind == SourceKind::DotNet ? VbLineLexer::Dialect::VbNet
                                                                       : VbLineLexer::Dialect::Vb6};
       file.readable = true;

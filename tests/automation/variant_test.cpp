@@ -119,10 +119,26 @@ TEST(VariantDates, ParsesCommonTexts) {
       {u"10:30 PM", 22.5 / 24},
       {u"12/18/2026 10:48:53 AM", MakeOleDate(2026, 12, 18, 10, 48, 53)},
       {u"1/1/99", MakeOleDate(1999, 1, 1)},
+      {u"13/2/2021", MakeOleDate(2021, 2, 13)},  // only a day-first reading makes sense
   };
   for (const Case& c : cases) {
     double d = -1;
     ASSERT_TRUE(ParseDate(c.text, d)) << ToUtf8(c.text);
+    EXPECT_NEAR(d, c.expected, 1e-9) << ToUtf8(c.text);
+  }
+  const struct {
+    const char16_t* text;
+    DateOrder order;
+    double expected;
+  } ordered[] = {
+      {u"2/5/2021", DateOrder::DayMonthYear, MakeOleDate(2021, 5, 2)},
+      {u"12/31/2020", DateOrder::DayMonthYear, MakeOleDate(2020, 12, 31)},
+      {u"21/2/5", DateOrder::YearMonthDay, MakeOleDate(2021, 2, 5)},
+      {u"2021-2-5", DateOrder::DayMonthYear, MakeOleDate(2021, 2, 5)},
+  };
+  for (const auto& c : ordered) {
+    double d = -1;
+    ASSERT_TRUE(ParseDate(c.text, d, c.order)) << ToUtf8(c.text);
     EXPECT_NEAR(d, c.expected, 1e-9) << ToUtf8(c.text);
   }
   double d;

@@ -15,19 +15,8 @@ namespace fs = std::filesystem;
 using automation::Text;
 using automation::ToUtf8;
 
-std::vector<Text> LinesOf(const Text& text) {
-  std::vector<Text> lines;
-  size_t start = 0;
-  for (size_t at = text.find(u"\r\n"); at != Text::npos; at = text.find(u"\r\n", start)) {
-    lines.push_back(text.substr(start, at - start));
-    start = at + 2;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 SourceLines Lines(size_t file, const std::string& text, VbLineLexer::Dialect dialect = VbLineLexer::Dialect::Vb6) {
-  return SourceLines{file, LinesOf(automation::FromUtf8(text)), dialect};
+  return SourceLines{file, SplitAtCrLf(automation::FromUtf8(text)), dialect};
 }
 
 // "word>Definition@file" for every link of a line.
@@ -176,7 +165,7 @@ TEST(CrossReference, TheFixtureProjectLinksAcrossItsFiles) {
   for (size_t f = 0; f < project.files.size(); ++f) {
     std::ifstream in(project.files[f].path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    files.push_back(SourceLines{f, LinesOf(InputTextFromBytes(bytes)), VbLineLexer::Dialect::Vb6});
+    files.push_back(SourceLines{f, SplitAtCrLf(InputTextFromBytes(bytes)), VbLineLexer::Dialect::Vb6});
   }
   const CrossReference index = Index(files);
   // Forms/Main.frm is file 0, Module1 1, Module2 2, CStack 3, Gauge 4.

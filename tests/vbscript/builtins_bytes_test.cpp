@@ -18,26 +18,23 @@ struct ErrorCase {
   int32_t error;
 };
 
-// "€" is one byte (0x80) of the code page, "Ω" is not in it, and an astral character is one
-// character in two UTF-16 units: these are where bytes and characters part ways.
+Variant Byte(uint8_t v) { return Variant(v); }
+
+// "€" (U+20AC) is the bytes AC 20 and an astral character two units: four bytes.
 const char16_t* const kEmoji = u"\U0001F600";
 
-TEST(ByteBuiltins, CountBytesOfTheCodePage) {
+TEST(ByteBuiltins, CountTwoBytesPerUnit) {
   const std::vector<Case> cases = {
-      {u"LenB", {S(u"abc")}, L(3)},
-      {u"LenB", {S(u"é€")}, L(2)},
-      {u"LenB", {S(u"Ωx")}, L(2)},
-      {u"LenB", {S(kEmoji)}, L(1)},
-      {u"LenB", {I(123)}, L(3)},
+      {u"LenB", {S(u"abc")}, L(6)},
+      {u"LenB", {S(u"é€")}, L(4)},
+      {u"LenB", {S(kEmoji)}, L(4)},
+      {u"LenB", {I(123)}, L(6)},
       {u"LenB", {Variant()}, L(0)},
       {u"LenB", {Null()}, Null()},
-      {u"AscB", {S(u"€uro")}, I(128)},
-      {u"AscB", {S(u"ÿ")}, I(255)},
-      {u"AscB", {S(u"Ω")}, I(63)},
-      {u"AscB", {S(kEmoji)}, I(63)},
+      {u"AscB", {S(u"€uro")}, Byte(0xAC)},
+      {u"AscB", {S(u"ÿ")}, Byte(255)},
+      {u"AscB", {S(u"A")}, Byte(65)},
       {u"ChrB", {I(65)}, S(u"A")},
-      {u"ChrB", {I(128)}, S(u"€")},
-      {u"ChrB", {I(0x81)}, S(u"\u0081")},
       {u"ChrB", {D(254.5)}, S(u"þ")},  // rounds to even
       {u"ChrB", {I(0)}, Variant(automation::Text(1, u'\0'))},
   };
@@ -48,19 +45,22 @@ TEST(ByteBuiltins, CountBytesOfTheCodePage) {
 TEST(ByteBuiltins, CutAtBytePositions) {
   const automation::Text emojiThenX = automation::Text(kEmoji) + u"x";
   const std::vector<Case> cases = {
-      {u"LeftB", {S(u"€abc"), I(2)}, S(u"€a")},
-      {u"LeftB", {S(u"Ωab"), I(1)}, S(u"?")},
+      {u"LeftB", {S(u"€abc"), I(4)}, S(u"€a")},
       {u"LeftB", {S(u"abc"), I(9)}, S(u"abc")},
       {u"LeftB", {S(u"abc"), I(0)}, S(u"")},
+      {u"LeftB", {S(u"ab"), I(3)}, S(u"ab")},
       {u"LeftB", {Null(), I(1)}, Null()},
-      {u"RightB", {S(u"ab€"), I(1)}, S(u"€")},
-      {u"RightB", {Variant(emojiThenX), I(2)}, S(u"?x")},
+      {u"RightB", {S(u"ab€"), I(2)}, S(u"€")},
+      {u"RightB", {Variant(emojiThenX), I(2)}, S(u"x")},
       {u"RightB", {S(u"abc"), I(9)}, S(u"abc")},
       {u"RightB", {Null(), I(1)}, Null()},
-      {u"MidB", {S(u"a€bc"), I(2), I(2)}, S(u"€b")},
-      {u"MidB", {Variant(emojiThenX), I(2)}, S(u"x")},
-      {u"MidB", {S(u"abc"), I(2)}, S(u"bc")},
-      {u"MidB", {S(u"abc"), I(4)}, S(u"")},
+      {u"MidB", {S(u"a€bc"), I(3), I(4)}, S(u"€b")},
+      {u"MidB", {Variant(emojiThenX), I(5)}, S(u"x")},
+      {u"MidB", {S(u"abc"), I(3)}, S(u"bc")},
+      {u"MidB", {S(u"abc"), I(3), I(2)}, S(u"b")},
+      // Between units: the bytes 00 62 00 make the units 6200 and 00.
+      {u"MidB", {S(u"ab"), I(2), I(3)}, Variant(automation::Text{u'\x6200', u'\0'})},
+      {u"MidB", {S(u"abc"), I(7)}, S(u"")},
       {u"MidB", {S(u"abc"), I(2), I(0)}, S(u"")},
       {u"MidB", {Null(), I(1)}, Null()},
   };
@@ -71,15 +71,15 @@ TEST(ByteBuiltins, CutAtBytePositions) {
 TEST(ByteBuiltins, InStrBGivesBytePositions) {
   const Variant emojiThenX = Variant(automation::Text(kEmoji) + u"x");
   const std::vector<Case> cases = {
-      {u"InStrB", {S(u"Ωb€b"), S(u"b")}, L(2)},
-      {u"InStrB", {I(3), S(u"Ωb€b"), S(u"b")}, L(4)},
-      {u"InStrB", {emojiThenX, S(u"x")}, L(2)},
-      {u"InStrB", {S(u"a€b"), S(u"€b")}, L(2)},
+      {u"InStrB", {S(u"Ωb€b"), S(u"b")}, L(3)},
+      {u"InStrB", {I(4), S(u"Ωb€b"), S(u"b")}, L(7)},
+      {u"InStrB", {emojiThenX, S(u"x")}, L(5)},
+      {u"InStrB", {S(u"a€b"), S(u"€b")}, L(3)},
       {u"InStrB", {S(u"abc"), S(u"x")}, L(0)},
       {u"InStrB", {S(u"abc"), S(u"")}, L(1)},
       {u"InStrB", {S(u""), S(u"a")}, L(0)},
       {u"InStrB", {I(9), S(u"abc"), S(u"a")}, L(0)},
-      {u"InStrB", {I(1), S(u"ABC"), S(u"b"), L(1)}, L(2)},
+      {u"InStrB", {I(1), S(u"ABC"), S(u"b"), L(1)}, L(3)},
       {u"InStrB", {I(1), S(u"ABC"), S(u"b"), L(0)}, L(0)},
       {u"InStrB", {S(u"abc"), Null()}, Null()},
       {u"InStrB", {Null(), S(u"a")}, Null()},
@@ -92,8 +92,8 @@ TEST(ByteBuiltins, BadArgumentsRaise) {
   const std::vector<ErrorCase> cases = {
       {u"AscB", {S(u"")}, 5},
       {u"AscB", {Null()}, 94},
-      {u"ChrB", {I(256)}, 5},
-      {u"ChrB", {I(-1)}, 5},
+      {u"ChrB", {I(256)}, 6},
+      {u"ChrB", {I(-1)}, 6},
       {u"ChrB", {Null()}, 94},
       {u"ChrB", {S(u"x")}, 13},
       {u"LeftB", {S(u"abc"), I(-1)}, 5},

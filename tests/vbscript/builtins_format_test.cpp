@@ -38,7 +38,7 @@ TEST(FormatBuiltins, EscapeRoundTrips) {
   EXPECT_TRUE(Same(S(u"a%20b%26c%3D%E9/%u20AC@*_+-."), escaped));
   EXPECT_TRUE(Same(text, Call(u"Unescape", {escaped})));
   EXPECT_TRUE(Same(S(u"%zz%u12"), Call(u"Unescape", {S(u"%zz%u12")})));  // broken escapes stay
-  EXPECT_TRUE(Same(Null(), Call(u"Escape", {Null()})));
+  EXPECT_EQ(94, CallError(u"Escape", {Null()}));
 }
 
 }  // namespace

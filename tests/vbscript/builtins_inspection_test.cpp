@@ -109,7 +109,7 @@ TEST(InspectionBuiltins, ArrayAndBounds) {
   EXPECT_EQ(13, CallError(u"LBound", {Null()}));
 }
 
-TEST(InspectionBuiltins, LocaleStaysEnglish) {
+TEST(InspectionBuiltins, LocaleStartsEnglishAndChanges) {
   vbscript::builtins::Context context;
   EXPECT_TRUE(Same(L(1033), Call(context, u"GetLocale", {})));
   EXPECT_TRUE(Same(L(1033), Call(context, u"SetLocale", {L(1031)})));

@@ -52,12 +52,12 @@ TEST(BuiltinLookup, Constants) {
   } const cases[] = {
       {u"vbCrLf", S(u"\r\n")},        {u"VBNEWLINE", S(u"\r\n")},     {u"vbTab", S(u"\t")},
       {u"vbNullChar", Variant(automation::Text(1, u'\0'))},            {u"vbNullString", S(u"")},
-      {u"vbTextCompare", L(1)},       {u"vbSaturday", L(7)},          {u"vbFirstFourDays", L(2)},
-      {u"vbShortTime", L(4)},         {u"vbTrue", L(-1)},             {u"vbUseDefault", L(-2)},
+      {u"vbTextCompare", I(1)},       {u"vbSaturday", I(7)},          {u"vbFirstFourDays", I(2)},
+      {u"vbShortTime", I(4)},         {u"vbTrue", I(-1)},             {u"vbUseDefault", I(-2)},
       {u"vbRed", L(0xFF)},            {u"vbBlue", L(0xFF0000)},       {u"vbWhite", L(0xFFFFFF)},
-      {u"vbArray", L(8192)},          {u"vbByte", L(17)},             {u"vbYesNo", L(4)},
-      {u"vbExclamation", L(48)},      {u"vbDefaultButton4", L(768)},  {u"vbSystemModal", L(4096)},
-      {u"vbNo", L(7)},                {u"vbObjectError", L(-2147221504)},
+      {u"vbArray", I(8192)},          {u"vbByte", I(17)},             {u"vbYesNo", I(4)},
+      {u"vbExclamation", I(48)},      {u"vbDefaultButton4", I(768)},  {u"vbSystemModal", I(4096)},
+      {u"vbNo", I(7)},                {u"vbObjectError", L(-2147221504)},
   };
   for (const Case& c : cases) {
     const auto* def = FindConstant(c.name);

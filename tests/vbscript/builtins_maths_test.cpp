@@ -54,10 +54,20 @@ TEST(MathBuiltins, RndSequencesAndRepeats) {
   EXPECT_TRUE(Same(first, Call(context, u"Rnd", {I(-3)})));
   EXPECT_TRUE(Same(next, Call(context, u"Rnd", {})));
 
+  // Randomize changes the running seed: the same number twice gives two sequences.
   Call(context, u"Randomize", {I(42)});
   const Variant seeded = Call(context, u"Rnd", {});
   Call(context, u"Randomize", {I(42)});
-  EXPECT_TRUE(Same(seeded, Call(context, u"Rnd", {})));
+  EXPECT_FALSE(Same(seeded, Call(context, u"Rnd", {})));
+}
+
+TEST(MathBuiltins, RndStartsFromTheLanguageSeed) {
+  vbscript::builtins::Context context;
+  EXPECT_TRUE(Same(Variant(0.01953125f), Call(context, u"Rnd", {I(0)})));
+  // One step of the generator: (0x50000 * 0x43FD43FD + 0xC39EC3) mod 2^24 = 0xB49EC3.
+  const Variant first = Call(context, u"Rnd", {});
+  EXPECT_TRUE(Same(Variant(static_cast<float>(0xB49EC3) / 16777216.0f), first));
+  EXPECT_TRUE(Same(first, Call(context, u"Rnd", {I(0)})));
 }
 
 TEST(MathBuiltins, RgbPacksAndClamps) {

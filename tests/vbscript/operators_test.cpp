@@ -130,12 +130,15 @@ TEST(Operators, LogicalOperatorsAreBitwiseWithNullRules) {
       {"True Imp Null", ops::Imp, B(true), Null(), Null()},
       {"Null Imp True", ops::Imp, Null(), B(true), B(true)},
       {"Null Imp False", ops::Imp, Null(), B(false), Null()},
+      {"Byte Imp Null keeps the bits the Byte lacks", ops::Imp, Byte(170), Null(), Byte(85)},
+      {"Empty And Empty is Long", ops::And, Variant(), Variant(), L(0)},
+      {"Integer Or Empty is Long", ops::Or, I(5), Variant(), L(5)},
   };
   for (const BinaryCase& c : cases) EXPECT_TRUE(Same(c.expected, c.op(c.a, c.b))) << c.what;
 
   EXPECT_TRUE(Same(B(false), ops::Not(B(true))));
   EXPECT_TRUE(Same(I(-1), ops::Not(I(0))));
-  EXPECT_TRUE(Same(I(-1), ops::Not(Variant())));
+  EXPECT_TRUE(Same(L(-1), ops::Not(Variant())));
   EXPECT_TRUE(Same(Byte(250), ops::Not(Byte(5))));
   EXPECT_TRUE(Same(L(-65536), ops::Not(L(65535))));
   EXPECT_TRUE(Same(Null(), ops::Not(Null())));

@@ -139,6 +139,7 @@ using Block = std::vector<StmtPtr>;
 struct CallStmt : Stmt {
   CallStmt() : Stmt(StmtKind::Call) {}
   ExprPtr target;
+  bool viaCall = false;  // written with the Call keyword
 };
 
 struct AssignStmt : Stmt {

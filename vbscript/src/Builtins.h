@@ -6,6 +6,7 @@
 #include <random>
 #include <span>
 
+#include "Locale.h"
 #include "automation/Object.h"
 #include "automation/Variant.h"
 
@@ -16,9 +17,8 @@ using automation::Variant;
 
 // State that built-ins share per script engine.
 struct Context {
-  std::mt19937 random{0x5eed};  // Rnd/Randomize (VBScript's own generator need not be reproduced)
-  float lastRandom = 0;
-  int32_t locale = 1033;        // SetLocale/GetLocale: English only
+  uint32_t randomSeed = 0x50000;  // Rnd/Randomize: the language's 24-bit generator and its first seed
+  LocaleInfo locale;            // SetLocale/GetLocale
 };
 
 // A built-in function. By-reference semantics do not apply: built-ins never write their arguments.

@@ -19,6 +19,9 @@ class ErrObject : public automation::Dispatchable<ErrObject> {
   automation::Text source;
   automation::Text helpFile;
   int32_t helpContext = 0;
+
+ private:
+  bool raisedHelp_ = false;  // the error being raised is Err.Raise's: Set keeps its help fields
 };
 
 }  // namespace vbscript

@@ -1,10 +1,9 @@
-// Byte-string functions: LenB, AscB, ChrB, LeftB, RightB, MidB, InStrB on the bytes the ANSI code
-// page gives the text; byte results are decoded back into text.
+// Byte-string functions: LenB, AscB, ChrB, LeftB, RightB, MidB, InStrB on the bytes of the text as
+// strings hold it, two per UTF-16 unit, low byte first. A result with an odd byte count keeps its
+// last byte as a unit of its own, since a string here holds whole units.
 #include <string>
 
-#include "AnsiBytes.h"
 #include "FunctionsSupport.h"
-#include "automation/CodePage.h"
 #include "automation/TextCase.h"
 
 namespace vbscript::builtins {
@@ -19,7 +18,12 @@ bool LoadBytes(Arguments args, size_t i, std::string& bytes) {
   const Variant& v = ValueOf(args, i, holder);
   if (v.IsNull()) return false;
   Text storage;
-  bytes = AnsiBytes(TextOf(v, storage));
+  TextView text = TextOf(v, storage);
+  bytes.resize(text.size() * 2);
+  for (size_t k = 0; k < text.size(); ++k) {
+    bytes[2 * k] = static_cast<char>(text[k] & 0xFF);
+    bytes[2 * k + 1] = static_cast<char>(text[k] >> 8);
+  }
   return true;
 }
 
@@ -35,7 +39,16 @@ size_t PositionOf(Arguments args, size_t i) {
   return static_cast<size_t>(value);
 }
 
-Variant Decoded(std::string_view bytes) { return Variant(automation::DecodeAnsi(bytes)); }
+Text UnitsOf(std::string_view bytes) {
+  Text text((bytes.size() + 1) / 2, u'\0');
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    auto byte = static_cast<char16_t>(static_cast<uint8_t>(bytes[k]));
+    text[k / 2] = static_cast<char16_t>(text[k / 2] | (k % 2 ? byte << 8 : byte));
+  }
+  return text;
+}
+
+Variant Decoded(std::string_view bytes) { return Variant(UnitsOf(bytes)); }
 
 Variant LenB(Context&, Arguments args) {
   std::string bytes;
@@ -47,12 +60,12 @@ Variant AscB(Context&, Arguments args) {
   std::string bytes;
   if (!LoadBytes(args, 0, bytes)) Raise(errors::InvalidUseOfNull);
   if (bytes.empty()) Raise(errors::InvalidProcedureCall);
-  return Variant(static_cast<int16_t>(static_cast<uint8_t>(bytes[0])));
+  return Variant(static_cast<uint8_t>(bytes[0]));
 }
 
 Variant ChrB(Context&, Arguments args) {
   const int32_t code = LongOf(args, 0);
-  if (code < 0 || code > 255) Raise(errors::InvalidProcedureCall);
+  if (code < 0 || code > 255) Raise(errors::Overflow);
   const char byte = static_cast<char>(static_cast<uint8_t>(code));
   return Decoded(std::string_view(&byte, 1));
 }
@@ -80,8 +93,7 @@ Variant MidB(Context&, Arguments args) {
   return Decoded(std::string_view(bytes).substr(start - 1, length));
 }
 
-// InStrB([start,] string1, string2[, compare]). The code page decodes each byte to one character,
-// so searching the decoded bytes gives byte positions, and text comparison folds case there.
+// InStrB([start,] string1, string2[, compare]); a text comparison folds the case of both first.
 Variant InStrB(Context&, Arguments args) {
   const bool hasStart = args.size() >= 3;
   const size_t first = hasStart ? 1 : 0;
@@ -93,9 +105,19 @@ Variant InStrB(Context&, Arguments args) {
   if (!haystackGiven || !needleGiven) return Variant::Null();
   if (haystackBytes.empty() || start > haystackBytes.size()) return Variant(int32_t{0});
   if (needleBytes.empty()) return Variant(static_cast<int32_t>(start));
-  const Text haystack = automation::DecodeAnsi(haystackBytes), needle = automation::DecodeAnsi(needleBytes);
-  const size_t at = text ? automation::FindNoCase(haystack, needle, start - 1) : haystack.find(needle, start - 1);
-  return Variant(static_cast<int32_t>(at == Text::npos ? 0 : at + 1));
+  if (text) {
+    auto fold = [](std::string& bytes) {
+      Text units = automation::ToLower(UnitsOf(bytes));
+      for (size_t k = 0; k < units.size(); ++k) {
+        bytes[2 * k] = static_cast<char>(units[k] & 0xFF);
+        if (2 * k + 1 < bytes.size()) bytes[2 * k + 1] = static_cast<char>(units[k] >> 8);
+      }
+    };
+    fold(haystackBytes);
+    fold(needleBytes);
+  }
+  const size_t at = haystackBytes.find(needleBytes, start - 1);
+  return Variant(static_cast<int32_t>(at == std::string::npos ? 0 : at + 1));
 }
 
 const FunctionDef kFunctions[] = {

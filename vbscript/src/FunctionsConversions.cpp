@@ -13,20 +13,31 @@ namespace errors = automation::errors;
 
 const Variant& Value(Arguments args, Variant& holder) { return ValueOf(args, 0, holder); }
 
-// CStr, CInt, ...: the argument's value converted by one of the run time's conversions.
+// CStr, CInt, ...: the argument's value converted by one of the run time's conversions; texts are
+// read, and CStr writes, the locale's way.
 template <Variant (*Convert)(const Variant&)>
-Variant Converted(Context&, Arguments args) {
+Variant Converted(Context& context, Arguments args) {
   Variant h;
-  return Convert(Value(args, h));
+  return Convert(LocalNumberSource(context.locale, Value(args, h)));
 }
-constexpr auto CStr = Converted<[](const Variant& v) { return Variant(v.ToText()); }>;
+Variant CStr(Context& context, Arguments args) {
+  Variant h;
+  return Variant(LocalText(context.locale, Value(args, h)));
+}
 constexpr auto CInt = Converted<[](const Variant& v) { return Variant(v.ToInteger()); }>;
 constexpr auto CLng = Converted<[](const Variant& v) { return Variant(v.ToLong()); }>;
 constexpr auto CDbl = Converted<[](const Variant& v) { return Variant(v.ToDouble()); }>;
 constexpr auto CSng = Converted<[](const Variant& v) { return Variant(v.ToSingle()); }>;
 constexpr auto CBool = Converted<[](const Variant& v) { return Variant(v.ToBool()); }>;
-constexpr auto CByte = Converted<[](const Variant& v) { return Variant(v.ToByte()); }>;
-constexpr auto CDate = Converted<[](const Variant& v) { return Variant::Date(v.ToDate()); }>;
+// True is all bits set: 255 as a Byte.
+constexpr auto CByte = Converted<[](const Variant& v) {
+  if (v.Type() == VarType::Boolean) return Variant(static_cast<uint8_t>(v.RawBool() ? 255 : 0));
+  return Variant(v.ToByte());
+}>;
+Variant CDate(Context& context, Arguments args) {
+  Variant h;
+  return Variant::Date(LocalDate(context.locale, Value(args, h)));
+}
 constexpr auto CCur = Converted<[](const Variant& v) { return Variant::Currency(v.ToCurrency()); }>;
 
 // The bits Hex and Oct show: Integers and Booleans as 16 bits, Bytes as 8, everything else as a Long.
@@ -106,7 +117,7 @@ Variant Round(Context&, Arguments args) {
   switch (v.Type()) {
     case VarType::Null: return v;
     case VarType::Empty: return Variant(int16_t{0});
-    case VarType::Boolean: return Variant(static_cast<int16_t>(v.RawInteger()));
+    case VarType::Boolean:
     case VarType::Byte:
     case VarType::Integer:
     case VarType::Long: return v;

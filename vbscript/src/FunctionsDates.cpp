@@ -81,11 +81,12 @@ Moment MomentFromSeconds(int64_t total) { return {FloorDiv(total, kSecondsPerDay
 int64_t TotalSeconds(Moment m) { return m.day * kSecondsPerDay + m.second; }
 
 // A date argument; empty for Null, which most date functions pass through.
-std::optional<Moment> DateArgument(Arguments args, size_t i) {
+// A date argument; a text is read in the locale's date order.
+std::optional<Moment> DateArgument(Context& context, Arguments args, size_t i) {
   Variant h;
   const Variant& v = ValueOf(args, i, h);
   if (v.IsNull()) return std::nullopt;
-  return MomentOf(v.ToDate());
+  return MomentOf(LocalDate(context.locale, v));
 }
 
 int AbsoluteWeekday(int64_t day) { return static_cast<int>(FloorMod(day + 6, 7)) + 1; }  // 1 = Sunday
@@ -109,34 +110,34 @@ int FirstWeekOfYearOf(Arguments args, size_t i) {
 Variant Integer(int64_t value) { return Variant(static_cast<int16_t>(value)); }
 
 template <class Part>
-Variant DatePiece(Arguments args, Part part) {
-  std::optional<Moment> m = DateArgument(args, 0);
+Variant DatePiece(Context& context, Arguments args, Part part) {
+  std::optional<Moment> m = DateArgument(context, args, 0);
   if (!m) return Variant::Null();
   return Integer(part(*m));
 }
 
-Variant Year(Context&, Arguments args) {
-  return DatePiece(args, [](Moment m) { return CivilOf(m.day).year; });
+Variant Year(Context& context, Arguments args) {
+  return DatePiece(context, args, [](Moment m) { return CivilOf(m.day).year; });
 }
-Variant Month(Context&, Arguments args) {
-  return DatePiece(args, [](Moment m) { return CivilOf(m.day).month; });
+Variant Month(Context& context, Arguments args) {
+  return DatePiece(context, args, [](Moment m) { return CivilOf(m.day).month; });
 }
-Variant Day(Context&, Arguments args) {
-  return DatePiece(args, [](Moment m) { return CivilOf(m.day).day; });
+Variant Day(Context& context, Arguments args) {
+  return DatePiece(context, args, [](Moment m) { return CivilOf(m.day).day; });
 }
-Variant Hour(Context&, Arguments args) {
-  return DatePiece(args, [](Moment m) { return m.second / 3600; });
+Variant Hour(Context& context, Arguments args) {
+  return DatePiece(context, args, [](Moment m) { return m.second / 3600; });
 }
-Variant Minute(Context&, Arguments args) {
-  return DatePiece(args, [](Moment m) { return m.second / 60 % 60; });
+Variant Minute(Context& context, Arguments args) {
+  return DatePiece(context, args, [](Moment m) { return m.second / 60 % 60; });
 }
-Variant Second(Context&, Arguments args) {
-  return DatePiece(args, [](Moment m) { return m.second % 60; });
+Variant Second(Context& context, Arguments args) {
+  return DatePiece(context, args, [](Moment m) { return m.second % 60; });
 }
 
-Variant Weekday(Context&, Arguments args) {
+Variant Weekday(Context& context, Arguments args) {
   const int first = FirstDayOfWeekOf(args, 1);
-  std::optional<Moment> m = DateArgument(args, 0);
+  std::optional<Moment> m = DateArgument(context, args, 0);
   if (!m) return Variant::Null();
   return Integer(RelativeWeekday(m->day, first));
 }
@@ -188,14 +189,19 @@ Variant TimeSerial(Context&, Arguments args) {
   return DateOf(MomentFromSeconds(total));
 }
 
-Variant DateValue(Context&, Arguments args) {
-  std::optional<Moment> m = DateArgument(args, 0);
+Variant DateValue(Context& context, Arguments args) {
+  // A date or its text only: Null is 94, a number 13.
+  Variant holder;
+  const Variant& v = ValueOf(args, 0, holder);
+  if (v.IsNull()) Raise(errors::InvalidUseOfNull);
+  if (v.IsNumeric() && v.Type() != automation::VarType::Date) Raise(errors::TypeMismatch);
+  std::optional<Moment> m = DateArgument(context, args, 0);
   if (!m) return Variant::Null();
   return DateOf({m->day, 0});
 }
 
-Variant TimeValue(Context&, Arguments args) {
-  std::optional<Moment> m = DateArgument(args, 0);
+Variant TimeValue(Context& context, Arguments args) {
+  std::optional<Moment> m = DateArgument(context, args, 0);
   if (!m) return Variant::Null();
   return DateOf({0, m->second});
 }
@@ -231,14 +237,14 @@ Moment AddMonths(Moment m, int64_t months) {
   return {DayNumber(year, month, day), m.second};
 }
 
-Variant DateAdd(Context&, Arguments args) {
+Variant DateAdd(Context& context, Arguments args) {
   const Interval interval = IntervalOf(args, 0);
   Variant h;
   const Variant& numberArg = ValueOf(args, 1, h);
   const double number = std::trunc(numberArg.ToDouble());
   if (!(std::fabs(number) < 1e10)) Raise(errors::InvalidProcedureCall);
   const int64_t n = static_cast<int64_t>(number);
-  std::optional<Moment> m = DateArgument(args, 2);
+  std::optional<Moment> m = DateArgument(context, args, 2);
   if (!m) return Variant::Null();
   switch (interval) {
     case Interval::Year: return DateOf(AddMonths(*m, n * 12));
@@ -261,11 +267,11 @@ Variant LongCount(int64_t value) {
 }
 
 // DateDiff counts the interval boundaries crossed from date1 to date2.
-Variant DateDiff(Context&, Arguments args) {
+Variant DateDiff(Context& context, Arguments args) {
   const Interval interval = IntervalOf(args, 0);
   const int first = FirstDayOfWeekOf(args, 3);
   FirstWeekOfYearOf(args, 4);
-  std::optional<Moment> a = DateArgument(args, 1), b = DateArgument(args, 2);
+  std::optional<Moment> a = DateArgument(context, args, 1), b = DateArgument(context, args, 2);
   if (!a || !b) return Variant::Null();
   const Civil ca = CivilOf(a->day), cb = CivilOf(b->day);
   switch (interval) {
@@ -304,11 +310,11 @@ int64_t WeekOfYear(int64_t day, int firstDayOfWeek, int firstWeekOfYear) {
   return FloorDiv(day - start, 7) + 1;
 }
 
-Variant DatePart(Context&, Arguments args) {
+Variant DatePart(Context& context, Arguments args) {
   const Interval interval = IntervalOf(args, 0);
   const int first = FirstDayOfWeekOf(args, 2);
   const int week = FirstWeekOfYearOf(args, 3);
-  std::optional<Moment> m = DateArgument(args, 1);
+  std::optional<Moment> m = DateArgument(context, args, 1);
   if (!m) return Variant::Null();
   const Civil c = CivilOf(m->day);
   switch (interval) {
@@ -343,17 +349,24 @@ bool OptionalBool(Arguments args, size_t i) {
   return ValueOf(args, i, h).ToBool();
 }
 
-Variant MonthName(Context&, Arguments args) {
+Variant MonthName(Context& context, Arguments args) {
   const int32_t month = LongOf(args, 0);
   if (month < 1 || month > 12) Raise(errors::InvalidProcedureCall);
-  return Name(kMonthNames[month - 1], OptionalBool(args, 1));
+  const bool abbreviate = OptionalBool(args, 1);
+  const LocaleInfo& locale = context.locale;
+  if (!locale.months.empty()) return Variant((abbreviate ? locale.shortMonths : locale.months)[month - 1]);
+  return Name(kMonthNames[month - 1], abbreviate);
 }
 
-Variant WeekdayName(Context&, Arguments args) {
+Variant WeekdayName(Context& context, Arguments args) {
   const int32_t weekday = LongOf(args, 0);
   const int first = FirstDayOfWeekOf(args, 2);
   if (weekday < 1 || weekday > 7) Raise(errors::InvalidProcedureCall);
-  return Name(kDayNames[(weekday - 1 + first - 1) % 7], OptionalBool(args, 1));
+  const bool abbreviate = OptionalBool(args, 1);
+  const size_t day = static_cast<size_t>((weekday - 1 + first - 1) % 7);
+  const LocaleInfo& locale = context.locale;
+  if (!locale.weekdays.empty()) return Variant((abbreviate ? locale.shortWeekdays : locale.weekdays)[day]);
+  return Name(kDayNames[day], abbreviate);
 }
 
 void AppendNumber(Text& out, int64_t value, size_t minDigits) {

@@ -1,5 +1,5 @@
-// Number formatting (FormatNumber, FormatPercent, FormatCurrency) with English conventions, and the
-// URL-style Escape and Unescape.
+// Number formatting (FormatNumber, FormatPercent, FormatCurrency) with the locale's separators, and
+// the URL-style Escape and Unescape.
 #include <charconv>
 #include <cmath>
 
@@ -18,6 +18,8 @@ struct NumberStyle {
   bool leadingDigit = true;
   bool parentheses = false;
   bool grouping = true;
+  char16_t decimal = u'.';
+  char16_t group = u',';
 };
 
 // A tristate argument: -1 true, 0 false, -2 (or left out) the default.
@@ -28,8 +30,10 @@ bool Tristate(Arguments args, size_t i, bool fallback) {
   return value == -1;
 }
 
-NumberStyle StyleOf(Arguments args) {
+NumberStyle StyleOf(const Context& context, Arguments args) {
   NumberStyle style;
+  style.decimal = context.locale.decimal;
+  style.group = context.locale.group;
   const int32_t digits = OptionalLong(args, 1, -1);
   if (digits < -1 || digits > 255) Raise(errors::InvalidProcedureCall);
   if (digits != -1) style.digits = digits;
@@ -58,11 +62,11 @@ Text FixedDigits(double magnitude, int digits) {
   return Text(buffer, end);
 }
 
-Text Grouped(TextView whole) {
+Text Grouped(TextView whole, char16_t group) {
   Text out;
   out.reserve(whole.size() + whole.size() / 3);
   for (size_t i = 0; i < whole.size(); ++i) {
-    if (i && (whole.size() - i) % 3 == 0) out += u',';
+    if (i && (whole.size() - i) % 3 == 0) out += group;
     out += whole[i];
   }
   return out;
@@ -73,9 +77,10 @@ Text Formatted(double value, const NumberStyle& style, TextView prefix, TextView
   Text digits = FixedDigits(std::fabs(value), style.digits);
   const size_t point = std::min(digits.find(u'.'), digits.size());
   Text whole = digits.substr(0, point);
-  const Text fraction = digits.substr(point);
+  Text fraction = digits.substr(point);
+  if (!fraction.empty()) fraction[0] = style.decimal;
   if (whole == u"0" && !style.leadingDigit && !fraction.empty()) whole.clear();
-  if (style.grouping) whole = Grouped(whole);
+  if (style.grouping) whole = Grouped(whole, style.group);
   const bool negative = value < 0 && digits.find_first_not_of(u"0.") != Text::npos;
   Text body = Text(prefix) + whole + fraction + Text(suffix);
   if (!negative) return body;
@@ -87,19 +92,21 @@ double NumberOf(Arguments args) {
   return ValueOf(args, 0, h).ToDouble();
 }
 
-Variant FormatNumber(Context&, Arguments args) {
-  const NumberStyle style = StyleOf(args);
+Variant FormatNumber(Context& context, Arguments args) {
+  const NumberStyle style = StyleOf(context, args);
   return Variant(Formatted(NumberOf(args), style, u"", u""));
 }
 
-Variant FormatPercent(Context&, Arguments args) {
-  const NumberStyle style = StyleOf(args);
+Variant FormatPercent(Context& context, Arguments args) {
+  Variant holder;
+  if (ValueOf(args, 0, holder).IsNull()) Raise(errors::TypeMismatch);
+  const NumberStyle style = StyleOf(context, args);
   return Variant(Formatted(NumberOf(args) * 100, style, u"", u"%"));
 }
 
-Variant FormatCurrency(Context&, Arguments args) {
-  const NumberStyle style = StyleOf(args);
-  return Variant(Formatted(NumberOf(args), style, u"$", u""));
+Variant FormatCurrency(Context& context, Arguments args) {
+  const NumberStyle style = StyleOf(context, args);
+  return Variant(Formatted(NumberOf(args), style, context.locale.currencyPrefix, context.locale.currencySuffix));
 }
 
 bool KeptByEscape(char16_t c) {
@@ -115,7 +122,7 @@ Variant Escape(Context&, Arguments args) {
   Variant h;
   Text storage;
   const Variant& v = ValueOf(args, 0, h);
-  if (v.IsNull()) return v;
+  if (v.IsNull()) Raise(errors::InvalidUseOfNull);
   const TextView text = TextOf(v, storage);
   Text out;
   out.reserve(text.size());

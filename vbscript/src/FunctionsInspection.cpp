@@ -9,6 +9,8 @@
 namespace vbscript::builtins {
 namespace {
 
+constexpr int32_t kLocaleNotSupported = 447;
+
 using automation::Raise;
 using automation::VarType;
 namespace errors = automation::errors;
@@ -31,7 +33,7 @@ Variant IsNull(Context&, Arguments args) { return Variant(args[0]->IsNull()); }
 Variant IsArray(Context&, Arguments args) { return Variant(args[0]->IsArray()); }
 Variant IsObject(Context&, Arguments args) { return Variant(args[0]->IsObject()); }
 
-Variant IsNumeric(Context&, Arguments args) {
+Variant IsNumeric(Context& context, Arguments args) {
   const Variant v = LookThrough(*args[0]);
   switch (v.Type()) {
     case VarType::Empty:
@@ -44,18 +46,18 @@ Variant IsNumeric(Context&, Arguments args) {
     case VarType::Currency: return Variant(true);
     case VarType::String: {
       double d;
-      return Variant(automation::ParseNumber(v.RawText(), d));
+      return Variant(automation::ParseNumber(LocalNumberSource(context.locale, v).RawText(), d));
     }
     default: return Variant(false);
   }
 }
 
-Variant IsDate(Context&, Arguments args) {
+Variant IsDate(Context& context, Arguments args) {
   const Variant v = LookThrough(*args[0]);
   if (v.Type() == VarType::Date) return Variant(true);
   if (!v.IsString()) return Variant(false);
   double d;
-  return Variant(automation::ParseDate(v.RawText(), d));
+  return Variant(automation::ParseDate(v.RawText(), d, context.locale.dateOrder));
 }
 
 const char16_t* SubtypeName(VarType type) {
@@ -119,20 +121,19 @@ Variant ScriptEngineMajorVersion(Context&, Arguments) { return Variant(int32_t{5
 Variant ScriptEngineMinorVersion(Context&, Arguments) { return Variant(int32_t{8}); }
 Variant ScriptEngineBuildVersion(Context&, Arguments) { return Variant(int32_t{16384}); }
 
-Variant GetLocale(Context& context, Arguments) { return Variant(context.locale); }
+Variant GetLocale(Context& context, Arguments) { return Variant(context.locale.id); }
 
-// Texts stay English whatever locale a script asks for; the id is only remembered.
+// SetLocale(id or name) returns the id it replaces; left out, "" or 0 is the default, English.
 Variant SetLocale(Context& context, Arguments args) {
-  const int32_t previous = context.locale;
+  const int32_t previous = context.locale.id;
+  LocaleInfo next;
   if (Given(args, 0)) {
     Variant h;
     const Variant& v = ValueOf(args, 0, h);
-    if (v.IsString()) {
-      if (!v.RawText().empty()) Raise(errors::InvalidProcedureCall);
-    } else {
-      context.locale = v.ToLong();
-    }
+    const bool known = v.IsString() ? LocaleByName(v.RawText(), next) : LocaleById(v.ToLong(), next);
+    if (!known) Raise(kLocaleNotSupported);
   }
+  context.locale = next;
   return Variant(previous);
 }
 

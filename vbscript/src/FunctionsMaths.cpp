@@ -73,32 +73,43 @@ Variant Cos(Context&, Arguments args) { return Checked(std::cos(Number(args))); 
 Variant Tan(Context&, Arguments args) { return Checked(std::tan(Number(args))); }
 Variant Atn(Context&, Arguments args) { return Checked(std::atan(Number(args))); }
 
-float NextRandom(Context& context) {
-  // 24 random bits fill a Single's mantissa exactly, so the result stays below 1.
-  context.lastRandom = static_cast<float>(context.random() >> 8) / 16777216.0f;
-  return context.lastRandom;
-}
+// The 24-bit linear congruential generator scripts have always had, so seeded runs repeat theirs.
+constexpr uint32_t kRandomMultiplier = 0x43FD43FD;
+constexpr uint32_t kRandomIncrement = 0xC39EC3;
+constexpr uint32_t kRandomMask = 0xFFFFFF;
 
 // Rnd: a negative argument restarts the sequence from that number, zero repeats the last number.
 Variant Rnd(Context& context, Arguments args) {
+  float n = 1;
   if (Given(args, 0)) {
     Variant h;
-    const float n = ValueOf(args, 0, h).ToSingle();
-    if (n == 0) return Variant(context.lastRandom);
-    if (n < 0) context.random.seed(std::bit_cast<uint32_t>(n));
+    n = ValueOf(args, 0, h).ToSingle();
   }
-  return Variant(NextRandom(context));
+  uint32_t& seed = context.randomSeed;
+  if (n < 0) {
+    const uint32_t bits = std::bit_cast<uint32_t>(n);
+    seed = (bits + (bits >> 24)) & kRandomMask;
+  }
+  if (n != 0) seed = (seed * kRandomMultiplier + kRandomIncrement) & kRandomMask;
+  // 24 bits fill a Single's mantissa exactly, so the result stays below 1.
+  return Variant(static_cast<float>(seed) / 16777216.0f);
 }
 
+// Randomize mixes the number into the middle bits of the current seed; the low byte stays, so the
+// same number twice does not restart the sequence.
 Variant Randomize(Context& context, Arguments args) {
-  uint64_t seed;
+  double number;
   if (Given(args, 0)) {
     Variant h;
-    seed = std::bit_cast<uint64_t>(ValueOf(args, 0, h).ToDouble());
+    number = ValueOf(args, 0, h).ToDouble();
   } else {
-    seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    using namespace std::chrono;
+    number = duration<double>(system_clock::now().time_since_epoch()).count();
+    number = static_cast<float>(std::fmod(number, 86400.0));
   }
-  context.random.seed(static_cast<uint32_t>(seed ^ (seed >> 32)));
+  const auto high = static_cast<uint32_t>(std::bit_cast<uint64_t>(number) >> 32);
+  const uint32_t mixed = ((high & 0xFFFF) ^ (high >> 16)) << 8;
+  context.randomSeed = (context.randomSeed & 0xFF) | mixed;
   return Variant();
 }
 

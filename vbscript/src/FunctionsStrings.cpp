@@ -83,6 +83,9 @@ Variant Right(Context&, Arguments args) {
 }
 
 Variant Mid(Context&, Arguments args) {
+  // A Null length is reported before a start that is no number.
+  Variant lengthHolder;
+  if (Given(args, 2) && ValueOf(args, 2, lengthHolder).IsNull()) Raise(errors::InvalidUseOfNull);
   const size_t start = static_cast<size_t>(Positive(LongOf(args, 1)));
   const size_t length = Given(args, 2) ? static_cast<size_t>(NonNegative(LongOf(args, 2))) : npos;
   MaybeText s;
@@ -117,6 +120,8 @@ Variant InStrRev(Context&, Arguments args) {
   MaybeText haystack, needle;
   Load(args, 0, haystack);
   Load(args, 1, needle);
+  // With a start given, a Null text is an error rather than a Null result.
+  if ((haystack.null || needle.null) && Given(args, 2)) Raise(errors::InvalidUseOfNull);
   if (haystack.null || needle.null) return Variant::Null();
   const size_t size = haystack.view.size();
   if (size == 0) return LongResult(0);
@@ -188,6 +193,7 @@ const std::vector<Variant>& ListOf(Arguments args, size_t i, Variant& holder) {
   const Variant& v = ValueOf(args, i, holder);
   if (v.IsNull()) Raise(errors::InvalidUseOfNull);
   if (!v.IsArray()) Raise(errors::TypeMismatch);
+  if (v.RawArray()->Dimensions() > 1) Raise(errors::TypeMismatch);
   if (v.RawArray()->Dimensions() != 1) Raise(errors::InvalidProcedureCall);
   return v.RawArray()->Data();
 }
@@ -204,6 +210,7 @@ Variant Join(Context&, Arguments args) {
   Text result, storage;
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) result.append(delimiter.view);
+    if (items[i].IsNull()) Raise(errors::TypeMismatch);
     result.append(TextOf(items[i], storage));
     CheckTextLength(result.size());
   }

@@ -12,6 +12,7 @@
 #include "Resolver.h"
 #include "RunLimits.h"
 #include "UserInterfaceHook.h"
+#include "automation/TextCase.h"
 #include "vbscript/ScriptControl.h"
 
 namespace vbscript {
@@ -32,16 +33,31 @@ namespace {
 constexpr uint32_t kGet = automation::kInvokeMethod | automation::kInvokePropertyGet;
 constexpr uint32_t kPut = automation::kInvokePropertyPut;
 constexpr uint32_t kPutRef = automation::kInvokePropertyPutRef;
+constexpr int32_t kUnqualifiedReference = 505;
 
 // A condition's truth; as in VBScript a Null condition is simply not true.
 bool Holds(const Variant& condition) { return !condition.IsNull() && ops::IsTrue(condition); }
 
-[[noreturn]] void RaiseNamed(int32_t number, TextView name) {
-  Text text = automation::StandardDescription(number);
-  text += u": '";
-  text += name;
-  text += u"'";
-  throw Error(number, std::move(text));
+// The description stays the standard text; the host's report shows the line that names the culprit.
+[[noreturn]] void RaiseNamed(int32_t number, TextView) { Raise(number); }
+
+// Text built at run time that does not compile is one "Syntax error" of the statement running it.
+template <class ParseText>
+std::unique_ptr<Unit> ParseRunTimeText(ParseText parse, TextView text) {
+  try {
+    return parse(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
+  } catch (const Error& e) {
+    // Compile errors only: a text nested too deep stays "Out of stack space".
+    if (e.Source() != kCompileErrorSource || e.Number() < 1000 || e.Number() > 1099) throw;
+    constexpr int32_t kSyntaxError = 1002;
+    throw Error(kSyntaxError, automation::StandardDescription(kSyntaxError), kCompileErrorSource);
+  }
+}
+
+// The text Execute and ExecuteGlobal run: a string, nothing else.
+TextView ExecutedText(const Variant& v) {
+  if (!v.IsString()) Raise(errors::TypeMismatch);
+  return v.RawText();
 }
 
 // Arrays larger than this fail with error 7 rather than taking the machine's memory.
@@ -301,12 +317,36 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s) {
   return Flow::Normal;
 }
 
+// Conversions are no procedures to Call.
+static bool IsConversion(const builtins::FunctionDef& f) {
+  static const builtins::FunctionDef* const kConversions[] = {
+      builtins::FindFunction(u"CBool"), builtins::FindFunction(u"CByte"), builtins::FindFunction(u"CCur"),
+      builtins::FindFunction(u"CDate"), builtins::FindFunction(u"CDbl"),  builtins::FindFunction(u"CInt"),
+      builtins::FindFunction(u"CLng"),  builtins::FindFunction(u"CSng"),  builtins::FindFunction(u"CStr"),
+  };
+  for (const auto* c : kConversions)
+    if (c == &f) return true;
+  return false;
+}
+
 void Interpreter::ExecCall(const CallStmt& s) {
   const Expr& target = *s.target;
-  // A bare variable as a statement does nothing.
   if (target.kind == ExprKind::Name) {
     const auto& n = static_cast<const Name&>(target);
-    if (!n.hasParens && n.args.empty() && VariableOf(n)) return;
+    // A variable as a statement runs its object's default member; any other value is 13.
+    if (!n.hasParens && n.args.empty() && n.binding.kind != BindingKind::ReturnValue) {
+      if (Variant* var = VariableOf(n)) {
+        if (!var->IsObject()) RaiseNamed(errors::TypeMismatch, n.name);
+        static const ExprList kNoArgs;
+        Variant object = *var;
+        InvokeDefault(object, kNoArgs, kGet);
+        return;
+      }
+    }
+    if (n.binding.kind == BindingKind::Builtin) {
+      if (s.viaCall && IsConversion(*n.binding.builtin)) Raise(errors::UnsupportedVariableType);
+      builtinStatement_ = true;
+    }
   }
   Eval(target);
 }
@@ -316,6 +356,17 @@ void Interpreter::ExecAssign(const AssignStmt& s) {
   if (s.isSet) {
     value = Eval(*s.value);
     if (!value.IsObject()) Raise(errors::ObjectRequired);
+  } else if (s.target->kind == ExprKind::Member) {
+    // A Property Let may be given an object that has no default value: it receives the object.
+    value = Eval(*s.value);
+    if (value.IsNothing()) Raise(errors::ObjectVariableNotSet);
+    if (value.IsObject()) {
+      try {
+        value = value.Dereferenced();
+      } catch (const Error& e) {
+        if (e.Number() != errors::ObjectDoesNotSupportMember) throw;
+      }
+    }
   } else {
     value = EvalValue(*s.value);
   }
@@ -324,6 +375,9 @@ void Interpreter::ExecAssign(const AssignStmt& s) {
 
 void Interpreter::ExecReDim(const ReDimStmt& s) {
   for (const auto& item : s.items) {
+    // A fixed array is refused before its new bounds are looked at.
+    if (Variant& var = LoopVariable(*item.target); var.IsArray() && var.RawArray()->Fixed())
+      Raise(errors::ArrayFixedOrLocked);
     std::vector<int32_t> upper;
     for (const auto& b : item.upperBounds) upper.push_back(EvalValue(*b).ToLong());
     Variant& var = LoopVariable(*item.target);
@@ -356,7 +410,15 @@ void Interpreter::ExecErase(const EraseStmt& s) {
 Interpreter::Flow Interpreter::ExecIf(const IfStmt& s) {
   for (const auto& branch : s.branches) {
     Variant scratch;
-    if (Holds(Peek(*branch.condition, scratch))) return ExecBlock(branch.body);
+    bool holds;
+    try {
+      holds = Holds(Peek(*branch.condition, scratch));
+    } catch (Error& e) {
+      // Under On Error Resume Next an error in a block's header goes on inside the block.
+      if (!Recover(e, s)) throw;
+      holds = true;
+    }
+    if (holds) return ExecBlock(branch.body);
   }
   return ExecBlock(s.elseBody);
 }
@@ -383,12 +445,24 @@ Interpreter::Flow Interpreter::LoopBody(const Block& body, Flow exitThis, bool& 
 }
 
 Interpreter::Flow Interpreter::ExecFor(const ForStmt& s) {
-  Variant start = EvalValue(*s.start);
-  Variant end = EvalValue(*s.end);
-  Variant step = s.step ? EvalValue(*s.step) : Variant(static_cast<int16_t>(1));
-  const bool down = step.ToDouble() < 0;
-  if (!start.IsNumeric()) start = Variant(start.ToDouble());
-  LoopVariable(*s.counter) = start;
+  Variant start, end, step;
+  bool down = false;
+  try {
+    start = EvalValue(*s.start);
+    end = EvalValue(*s.end);
+    step = s.step ? EvalValue(*s.step) : Variant(static_cast<int16_t>(1));
+    down = step.ToDouble() < 0;
+    if (!start.IsNumeric()) start = Variant(start.ToDouble());
+    if (!end.IsNumeric()) end = Variant(end.ToDouble());
+    LoopVariable(*s.counter) = start;
+  } catch (Error& e) {
+    if (!Recover(e, s)) throw;
+    // The body runs once; its Next then finds no loop to go on with.
+    bool stop = false;
+    Flow flow = LoopBody(s.body, Flow::ExitFor, stop);
+    if (stop) return flow;
+    Raise(errors::ForLoopNotInitialized);
+  }
   for (;;) {
     int order = ops::CompareValues(LoopVariable(*s.counter), end);
     if (down ? order < 0 : order > 0) return Flow::Normal;
@@ -403,13 +477,29 @@ Interpreter::Flow Interpreter::ExecFor(const ForStmt& s) {
 Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s) {
   ArgPack holder;
   Variant copy;
-  Variant* collection = Reference(*s.collection, holder);
-  if (!collection || !collection->IsArray()) {
-    copy = Eval(*s.collection);
-    collection = &copy;
+  std::shared_ptr<SafeArray> array;
+  Ref<automation::Enumerator> items;
+  try {
+    Variant* collection = Reference(*s.collection, holder);
+    if (!collection || !collection->IsArray()) {
+      copy = Eval(*s.collection);
+      collection = &copy;
+    }
+    if (collection->IsArray()) {
+      array = collection->ArrayRef();
+    } else {
+      if (!collection->IsObject()) Raise(errors::NotACollection);
+      if (collection->IsNothing()) Raise(errors::ObjectVariableNotSet);
+      items = collection->ObjectRef()->NewEnum();
+      if (!items) Raise(errors::NotACollection);
+    }
+  } catch (Error& e) {
+    if (!Recover(e, s)) throw;
+    bool stop = false;
+    return LoopBody(s.body, Flow::ExitFor, stop);
   }
-  if (collection->IsArray()) {
-    std::shared_ptr<SafeArray> array = collection->ArrayRef();
+  if (array) {
+    if (array->Dimensions() == 0) return Flow::Normal;  // Dim d(): nothing to go through yet
     ++array->locks;
     struct Unlock {
       SafeArray& a;
@@ -423,11 +513,6 @@ Interpreter::Flow Interpreter::ExecForEach(const ForEachStmt& s) {
     }
     return Flow::Normal;
   }
-  if (!collection->IsObject()) Raise(errors::NotACollection);
-  if (collection->IsNothing()) Raise(errors::ObjectVariableNotSet);
-  Ref<Object> object = collection->ObjectRef();
-  Ref<automation::Enumerator> items = object->NewEnum();
-  if (!items) Raise(errors::NotACollection);
   Variant item;
   while (items->Next(item)) {
     LoopVariable(*s.element) = std::move(item);
@@ -455,7 +540,14 @@ Interpreter::Flow Interpreter::ExecDo(const DoStmt& s) {
 }
 
 Interpreter::Flow Interpreter::ExecWith(const WithStmt& s) {
-  frame_->withObjects.push_back(Eval(*s.object));
+  Variant object;
+  try {
+    object = Eval(*s.object);
+    if (!object.IsObject()) Raise(errors::ObjectRequired);
+  } catch (Error& e) {
+    if (!Recover(e, s)) throw;
+  }
+  frame_->withObjects.push_back(std::move(object));
   struct Pop {
     std::vector<Variant>& stack;
     ~Pop() { stack.pop_back(); }
@@ -504,6 +596,7 @@ Variant Interpreter::Eval(const Expr& e) {
     case ExprKind::Paren: return Eval(*static_cast<const Paren&>(e).inner);
     case ExprKind::Unary: {
       const auto& u = static_cast<const Unary&>(e);
+      if (u.op == UnaryOp::Plus) return Eval(*u.operand);  // +o is o itself, object or not
       Variant scratch;
       const Variant& operand = Peek(*u.operand, scratch);
       switch (u.op) {
@@ -520,6 +613,33 @@ Variant Interpreter::Eval(const Expr& e) {
       return Variant(static_cast<Object*>(frame_->me));
   }
   return Variant();
+}
+
+// Literals (signed or not) and named constants compare by the literal rules.
+static bool IsLiteralOperand(const Expr& e) {
+  if (e.kind == ExprKind::Literal) return true;
+  if (e.kind == ExprKind::Unary && static_cast<const Unary&>(e).op != UnaryOp::Not)
+    return static_cast<const Unary&>(e).operand->kind == ExprKind::Literal;
+  if (e.kind == ExprKind::Name) {
+    const auto& n = static_cast<const Name&>(e);
+    return n.binding.kind == BindingKind::Constant && !n.hasParens;
+  }
+  return false;
+}
+
+static Variant Compared(const Binary& b, const Variant& left, const Variant& right, ops::Comparison op) {
+  return ops::Compare(left, right, op, IsLiteralOperand(*b.left), IsLiteralOperand(*b.right));
+}
+
+// & under a locale other than English: numbers and dates join in the locale's text form.
+Variant Interpreter::ConcatLocal(const Variant& left, const Variant& right) {
+  auto local = [&](const Variant& v) {
+    using automation::VarType;
+    const VarType t = v.Type();
+    bool localForm = t == VarType::Single || t == VarType::Double || t == VarType::Currency || t == VarType::Date;
+    return localForm ? Variant(LocalText(builtinContext_.locale, v)) : v;
+  };
+  return ops::Concat(local(left), local(right));
 }
 
 Variant Interpreter::EvalBinary(const Binary& b) {
@@ -544,13 +664,15 @@ Variant Interpreter::EvalBinary(const Binary& b) {
     case BinaryOp::Modulo: return ops::Modulo(left, right);
     case BinaryOp::Add: return ops::Add(left, right);
     case BinaryOp::Subtract: return ops::Subtract(left, right);
-    case BinaryOp::Concat: return ops::Concat(left, right);
-    case BinaryOp::Equal: return ops::Compare(left, right, Comparison::Equal);
-    case BinaryOp::NotEqual: return ops::Compare(left, right, Comparison::NotEqual);
-    case BinaryOp::Less: return ops::Compare(left, right, Comparison::Less);
-    case BinaryOp::Greater: return ops::Compare(left, right, Comparison::Greater);
-    case BinaryOp::LessEqual: return ops::Compare(left, right, Comparison::LessEqual);
-    case BinaryOp::GreaterEqual: return ops::Compare(left, right, Comparison::GreaterEqual);
+    case BinaryOp::Concat:
+      if (builtinContext_.locale.id != 1033) return ConcatLocal(left, right);
+      return ops::Concat(left, right);
+    case BinaryOp::Equal: return Compared(b, left, right, Comparison::Equal);
+    case BinaryOp::NotEqual: return Compared(b, left, right, Comparison::NotEqual);
+    case BinaryOp::Less: return Compared(b, left, right, Comparison::Less);
+    case BinaryOp::Greater: return Compared(b, left, right, Comparison::Greater);
+    case BinaryOp::LessEqual: return Compared(b, left, right, Comparison::LessEqual);
+    case BinaryOp::GreaterEqual: return Compared(b, left, right, Comparison::GreaterEqual);
     case BinaryOp::And: return ops::And(left, right);
     case BinaryOp::Or: return ops::Or(left, right);
     case BinaryOp::Xor: return ops::Xor(left, right);
@@ -595,6 +717,7 @@ Variant Interpreter::EvalName(const Name& n) {
       return InvokeMember(*frame_->me, frame_->me->Class().members[static_cast<size_t>(b.index)], kGet, pack.Args());
     }
     case BindingKind::Dynamic: {
+      if (Variant* local = ExecutedLocal(n)) return Access(*local, n.args, n.hasParens, n.name);
       if (int32_t g = DynamicGlobal(n); g >= 0) {
         GlobalEntry& entry = globals_.At(g);
         if (entry.kind == GlobalKind::Procedure) return CallScript(*entry.procedure, n.args);
@@ -642,6 +765,15 @@ static TextView ObjectName(const Member& m) {
 Variant Interpreter::EvalMember(const Member& m) {
   Variant base = m.object ? Eval(*m.object) : WithObject();
   Object& object = RequireObject(base, ObjectName(m));
+  // o.v() of a scalar field: empty parentheses are no call of a value.
+  if (m.hasParens && m.args.empty())
+    if (auto* instance = dynamic_cast<ScriptObject*>(&object)) {
+      for (const ClassMember& member : instance->Class().members)
+        if (member.field >= 0 && member.isPublic && automation::EqualsNoCase(member.name, m.name)) {
+          const Variant& field = instance->Fields()[static_cast<size_t>(member.field)];
+          if (!field.IsArray() && !field.IsObject()) Raise(errors::InvalidProcedureCall);
+        }
+    }
   return InvokeByName(object, m.name, m.args, kGet);
 }
 
@@ -651,13 +783,12 @@ Variant Interpreter::EvalApply(const Apply& a) {
 }
 
 automation::Object& Interpreter::RequireObject(const Variant& value, TextView name) {
-  if (!value.IsObject()) RaiseNamed(errors::ObjectRequired, name);
-  if (value.IsNothing()) Raise(errors::ObjectVariableNotSet);
+  if (!value.IsObject() || value.IsNothing()) RaiseNamed(errors::ObjectRequired, name);
   return *value.RawObject();
 }
 
 const Variant& Interpreter::WithObject() {
-  if (frame_->withObjects.empty()) Raise(errors::ObjectRequired);
+  if (frame_->withObjects.empty()) Raise(kUnqualifiedReference);
   return frame_->withObjects.back();
 }
 
@@ -692,6 +823,9 @@ void Interpreter::Prepare(ArgPack& pack, const ExprList& args, const Procedure* 
 }
 
 Variant Interpreter::CallBuiltin(const builtins::FunctionDef& f, const Name& n) {
+  // Randomize is a statement: it has no value to give.
+  static const builtins::FunctionDef* const kRandomize = builtins::FindFunction(u"Randomize");
+  if (!std::exchange(builtinStatement_, false) && &f == kRandomize) Raise(errors::TypeMismatch);
   auto count = static_cast<int>(n.args.size());
   if (count < f.minArgs || (f.maxArgs != automation::kParamArray && count > f.maxArgs))
     RaiseNamed(errors::WrongNumberOfArguments, n.name);
@@ -761,6 +895,7 @@ Variant* Interpreter::VariableOf(const Name& n) {
       return entry.kind == GlobalKind::Variable ? &entry.value : nullptr;
     }
     case BindingKind::Dynamic: {
+      if (Variant* local = ExecutedLocal(n)) return local;
       if (int32_t g = DynamicGlobal(n); g >= 0) {
         GlobalEntry& entry = globals_.At(g);
         return entry.kind == GlobalKind::Variable ? &entry.value : nullptr;
@@ -771,6 +906,29 @@ Variant* Interpreter::VariableOf(const Name& n) {
     case BindingKind::DynamicLocal: return &frame_->dynamicLocals->At(b.index);
     default: return nullptr;
   }
+}
+
+// A name the procedure's own text left undeclared, since declared by text it executed.
+Variant* Interpreter::ExecutedLocal(const Name& n) {
+  if (!frame_->dynamicLocals || !frame_->procedure) return nullptr;
+  int32_t index = frame_->dynamicLocals->Find(n.name);
+  return index >= 0 ? &frame_->dynamicLocals->At(index) : nullptr;
+}
+
+// The array element an indexed name or a chain of indexes names: x(0)(1).
+Variant* Interpreter::ElementReference(const Expr& e) {
+  if (e.kind == ExprKind::Name) {
+    const auto& n = static_cast<const Name&>(e);
+    Variant* var = VariableOf(n);
+    if (!var || !n.hasParens) return var;
+    return var->IsArray() ? &ArrayElement(*var, n.args) : nullptr;
+  }
+  if (e.kind == ExprKind::Apply) {
+    const auto& a = static_cast<const Apply&>(e);
+    Variant* inner = ElementReference(*a.target);
+    return inner && inner->IsArray() ? &ArrayElement(*inner, a.args) : nullptr;
+  }
+  return nullptr;
 }
 
 Variant* Interpreter::Reference(const Expr& e, ArgPack& pack) {
@@ -805,6 +963,10 @@ void Interpreter::AssignTo(const Expr& target, Variant value, bool isSet) {
     }
     case ExprKind::Apply: {
       const auto& a = static_cast<const Apply&>(target);
+      if (Variant* inner = ElementReference(*a.target); inner && inner->IsArray()) {
+        ArrayElement(*inner, a.args) = std::move(value);
+        return;
+      }
       Variant base = Eval(*a.target);
       if (!base.IsObject()) Raise(errors::TypeMismatch);
       InvokeDefault(base, a.args, kind, &value);
@@ -854,10 +1016,20 @@ Variant Interpreter::CallIntrinsic(const Name& n) {
     case Intrinsic::Err:
       need(0, 0);
       return Variant(Ref<Object>(err_));
-    case Intrinsic::Eval: need(1, 1); return EvalText(arg(0).ToText());
-    case Intrinsic::Execute: need(1, 1); ExecuteText(arg(0).ToText(), false); return Variant();
-    case Intrinsic::ExecuteGlobal: need(1, 1); ExecuteText(arg(0).ToText(), true); return Variant();
-    case Intrinsic::GetRef: need(1, 1); return MakeProcedureRef(arg(0).ToText());
+    case Intrinsic::Eval: {
+      need(1, 1);
+      Variant text = arg(0);
+      if (text.IsNull() || text.IsEmpty()) return text;
+      return EvalText(text.ToText());
+    }
+    case Intrinsic::Execute: need(1, 1); ExecuteText(ExecutedText(arg(0)), false); return Variant();
+    case Intrinsic::ExecuteGlobal: need(1, 1); ExecuteText(ExecutedText(arg(0)), true); return Variant();
+    case Intrinsic::GetRef: {
+      need(1, 1);
+      Variant name = arg(0);
+      if (!name.IsString()) Raise(errors::TypeMismatch);
+      return MakeProcedureRef(name.RawText());
+    }
     case Intrinsic::CreateObject: {
       need(1, 2);
       Text progId = arg(0).ToText();
@@ -880,14 +1052,14 @@ DynamicLocals* Interpreter::CallLocals() {
 
 Variant Interpreter::EvalText(TextView text) {
   limits::DepthScope level;
-  auto unit = ParseExpressionUnit(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
+  std::unique_ptr<Unit> unit = ParseRunTimeText(ParseExpressionUnit, text);
   Resolve(*unit, globals_, const_cast<Procedure*>(frame_->procedure), CallLocals());
   return Eval(*unit->expression);
 }
 
 void Interpreter::ExecuteText(TextView text, bool global) {
   limits::DepthScope level;
-  std::shared_ptr<Unit> unit = ParseProgram(std::make_shared<SourceText>(text, SourceText::Origin::RunTimeText));
+  std::shared_ptr<Unit> unit = ParseRunTimeText(ParseProgram, text);
   const Procedure* enclosing = global ? nullptr : frame_->procedure;
   DynamicLocals* locals = global ? nullptr : CallLocals();
   Resolve(*unit, globals_, const_cast<Procedure*>(enclosing), locals);
@@ -957,7 +1129,8 @@ Variant Interpreter::InvokeMember(ScriptObject& self, const ClassMember& member,
     if (field.IsArray()) return FieldElement(field, args);
     if (field.IsObject()) return field.ObjectRef() ? field.RawObject()->Invoke(automation::kDispIdValue, kind, args)
                                                    : (Raise(errors::ObjectVariableNotSet), Variant());
-    Raise(errors::TypeMismatch);
+    // A scalar field has no elements to index.
+    Raise(errors::ObjectDoesNotSupportMember);
   }
   const Procedure* p = nullptr;
   if (put) p = (kind & kPutRef) ? member.set : member.let;

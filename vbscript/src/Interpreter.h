@@ -92,6 +92,7 @@ class Interpreter {
   Variant EvalMember(const ast::Member& m);
   Variant EvalApply(const ast::Apply& a);
   Variant EvalBinary(const ast::Binary& b);
+  Variant ConcatLocal(const Variant& left, const Variant& right);
   Variant Access(Variant& value, const ast::ExprList& args, bool hasParens, TextView name);
   Variant CallBuiltin(const builtins::FunctionDef& f, const ast::Name& n);
   Variant CallIntrinsic(const ast::Name& n);
@@ -111,6 +112,8 @@ class Interpreter {
   // The variable or array element an argument names; null for any other expression.
   Variant* Reference(const ast::Expr& e, ArgPack& pack);
   Variant& ArrayElement(Variant& array, const ast::ExprList& indexes);
+  Variant* ElementReference(const ast::Expr& e);
+  Variant* ExecutedLocal(const ast::Name& n);
   Variant& LoopVariable(const ast::Name& n);
   int32_t DynamicGlobal(const ast::Name& n);
   void Prepare(ArgPack& pack, const ast::ExprList& args, const ast::Procedure* byValueOf = nullptr);
@@ -143,6 +146,7 @@ class Interpreter {
   uint32_t ticks_ = 0;
   int entries_ = 0;
   bool tearingDown_ = false;  // no Class_Terminate while globals are being dropped
+  bool builtinStatement_ = false;  // the built-in about to be called is a statement's own
   std::shared_ptr<Interpreter*> self_;  // GetRef objects reach the engine through this while it lives
 };
 

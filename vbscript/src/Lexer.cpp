@@ -144,48 +144,64 @@ class Lexer {
     }
     if (c == u'\'') return SkipComment();
     if (IsLetter(c)) return ReadWord(t);
-    if (IsDigit(c) || (c == u'.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]) && !AfterOperand()))
+    // No member name starts with a digit, so "S.5" is S given .5.
+    if (IsDigit(c) || (c == u'.' && pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1]) && LastKind() != Tok::Literal))
       return ReadNumber(t);
     switch (c) {
       case u'"': return ReadString(t);
       case u'[': return ReadBracketed(t);
       case u'#': return ReadDate(t);
       case u'&':
-        if (pos_ + 1 < text_.size() && (text_[pos_ + 1] == u'h' || text_[pos_ + 1] == u'H')) return ReadRadix(t, 16, 2);
-        if (pos_ + 1 < text_.size() && (text_[pos_ + 1] == u'o' || text_[pos_ + 1] == u'O')) return ReadRadix(t, 8, 2);
+        if (RadixAhead(u'h', 16)) return ReadRadix(t, 16, 2);
+        if (RadixAhead(u'o', 8)) return ReadRadix(t, 8, 2);
         if (pos_ + 1 < text_.size() && IsDigit(text_[pos_ + 1])) return ReadRadix(t, 8, 1);
         return Single(t, Tok::Ampersand);
       case u':': return Single(t, Tok::Colon);
       case u'(': return Single(t, Tok::LParen);
       case u')': return Single(t, Tok::RParen);
       case u',': return Single(t, Tok::Comma);
-      case u'.': return Single(t, Tok::Dot);
+      case u'.':
+        // A line continued before ".member" goes on with the member chain (after a line that
+        // ended the statement the chain is over anyway).
+        if (t.spaceBefore && AtLineStart()) t.spaceBefore = false;
+        return Single(t, Tok::Dot);
       case u'+': return Single(t, Tok::Plus);
       case u'-': return Single(t, Tok::Minus);
       case u'*': return Single(t, Tok::Star);
       case u'/': return Single(t, Tok::Slash);
       case u'\\': return Single(t, Tok::Backslash);
       case u'^': return Single(t, Tok::Caret);
-      case u'=': return Single(t, Tok::Eq);
+      // "=>", "=<" and "><" are the other spellings of ">=", "<=" and "<>".
+      case u'=':
+        if (Next(u'>')) return Double(t, Tok::Ge);
+        if (Next(u'<')) return Double(t, Tok::Le);
+        return Single(t, Tok::Eq);
       case u'<':
         if (Next(u'>')) return Double(t, Tok::Ne);
         if (Next(u'=')) return Double(t, Tok::Le);
         return Single(t, Tok::Lt);
       case u'>':
         if (Next(u'=')) return Double(t, Tok::Ge);
+        if (Next(u'<')) return Double(t, Tok::Ne);
         return Single(t, Tok::Gt);
       default: Fail(1032, t);
     }
   }
 
   bool Next(char16_t c) const { return pos_ + 1 < text_.size() && text_[pos_ + 1] == c; }
+  bool AtLineStart() const {
+    size_t p = pos_;
+    while (p > 0 && IsBlank(text_[p - 1])) --p;
+    return p > 0 && IsLineEnd(text_[p - 1]);
+  }
+  // "&h" or "&o" and a digit of that radix start a number; "&hold" is "&" and the word "hold".
+  bool RadixAhead(char16_t letter, int radix) const {
+    if (pos_ + 2 >= text_.size() || (text_[pos_ + 1] | 32) != letter) return false;
+    const int digit = HexValue(text_[pos_ + 2]);
+    return digit >= 0 && digit < radix;
+  }
   void Single(Token t, Tok kind) { t.kind = kind; ++pos_; Push(t); }
   void Double(Token t, Tok kind) { t.kind = kind; pos_ += 2; Push(t); }
-
-  bool AfterOperand() const {
-    Tok k = LastKind();
-    return k == Tok::Identifier || k == Tok::RParen || k == Tok::Literal;
-  }
 
   void SkipComment() {
     while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;

@@ -182,6 +182,8 @@ struct Logical {
 
 Logical ToLogical(const Variant& v) {
   if (v.Type() == VarType::Boolean) return {Rank::Empty, v.RawBool() ? -1 : 0, true};
+  // Empty is a Long 0 here: Not Empty is a Long -1.
+  if (v.IsEmpty()) return {Rank::Long, 0, false};
   if (v.IsString()) {
     double d;
     if (!automation::ParseNumber(v.RawText(), d)) {
@@ -240,6 +242,12 @@ int CompareNumbers(const Variant& a, const Variant& b) {
   if (a.Type() == VarType::Currency && b.Type() == VarType::Currency)
     return a.RawCurrency() < b.RawCurrency() ? -1 : (a.RawCurrency() > b.RawCurrency() ? 1 : 0);
   double x = ToNumber(a).real, y = ToNumber(b).real;
+  // A Single meets a Double at the Single's precision: CSng(0.1) = 0.1.
+  if ((a.Type() == VarType::Single && b.Type() == VarType::Double) ||
+      (a.Type() == VarType::Double && b.Type() == VarType::Single)) {
+    x = static_cast<float>(x);
+    y = static_cast<float>(y);
+  }
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
@@ -270,9 +278,8 @@ const Variant& Plain(const Variant& v, Variant& holder) {
   return holder;
 }
 
-// The string side of a comparison brought to the type of a literal number, Boolean or date.
+// The string side of a comparison brought to the type of a literal number or date.
 Variant AsLiteralType(const Variant& text, const Variant& literal) {
-  if (literal.Type() == VarType::Boolean) return Variant(text.ToBool());
   if (literal.Type() == VarType::Date) return Variant::Date(text.ToDate());
   return Variant(text.ToDouble());
 }
@@ -280,6 +287,11 @@ Variant AsLiteralType(const Variant& text, const Variant& literal) {
 // A literal number against a string compares as numbers, a literal string against a number as texts.
 int CompareAgainstLiteral(const Variant& a, const Variant& b, bool aLiteral, bool bLiteral) {
   const Kind ka = KindOf(a), kb = KindOf(b);
+  // A Boolean against a string compares with its text form: "True" = True.
+  if (aLiteral || bLiteral) {
+    if (a.Type() == VarType::Boolean && kb == Kind::Text) return CompareTexts(a.ToText(), b.RawText(), false);
+    if (ka == Kind::Text && b.Type() == VarType::Boolean) return CompareTexts(a.RawText(), b.ToText(), false);
+  }
   if (ka == Kind::Number && kb == Kind::Text && (aLiteral || bLiteral)) {
     if (aLiteral) return CompareNumbers(a, AsLiteralType(b, a));
     return CompareTexts(a.ToText(), b.RawText(), false);
@@ -477,8 +489,8 @@ Variant Imp(const Variant& a, const Variant& b) {
     return Variant::Null();
   }
   if (y.IsNull()) {
-    // False Imp Null is True.
-    if (LogicalBits(x) == 0) return Bitwise(x, x, [](int64_t p, int64_t) { return ~p; });
+    // x Imp Null is (Not x) Or Null: the bits x lacks, when it lacks any.
+    if (!AllBitsSet(x)) return Bitwise(x, x, [](int64_t p, int64_t) { return ~p; });
     return Variant::Null();
   }
   return Bitwise(x, y, [](int64_t p, int64_t q) { return ~p | q; });

@@ -59,7 +59,8 @@ class Parser {
   }
   bool AtStatementEnd() const {
     Tok k = Peek().kind;
-    return k == Tok::EndOfStatement || k == Tok::Colon || k == Tok::EndOfText ||
+    // "x = 3 End If": an End may close the block right after a statement.
+    return k == Tok::EndOfStatement || k == Tok::Colon || k == Tok::EndOfText || k == Tok::End ||
            (singleLineIf_ > 0 && k == Tok::Else);
   }
   void SkipStatementEnds() {
@@ -70,8 +71,17 @@ class Parser {
   }
   [[noreturn]] void Fail(int32_t number) const { RaiseCompileError(number, source_, Peek().line, Peek().column); }
 
+  // Property is a keyword only inside classes; elsewhere it names a variable.
+  bool AtName() const { return At(Tok::Identifier) || At(Tok::Property); }
+  bool AtPropertyHeader() const {
+    if (!At(Tok::Property)) return false;
+    const Token& next = Peek(1);
+    return next.kind == Tok::Let || next.kind == Tok::Set ||
+           (next.kind == Tok::Identifier && EqualsNoCase(IdentifierText(source_, next), u"get"));
+  }
+
   automation::Text ExpectIdentifier() {
-    if (!At(Tok::Identifier)) Fail(1010);
+    if (!AtName()) Fail(1010);
     return automation::Text(IdentifierText(source_, Advance()));
   }
 
@@ -151,7 +161,9 @@ class Parser {
       case Tok::Function: return ParseProcedure(true, false);
       case Tok::Option: Advance(); return ParseOption();
       case Tok::Stop: Advance(); return;
-      case Tok::Property: Fail(1048);
+      case Tok::Property:
+        if (AtPropertyHeader()) Fail(1048);
+        return Add(out, ParseCallOrAssign());
       case Tok::Class: return ParseClass();
       default: Fail(1024);
     }
@@ -307,15 +319,24 @@ class Parser {
   }
 
   StmtPtr ParseCallKeyword(const Token& start) {
-    if (!At(Tok::Identifier) && !At(Tok::Dot)) Fail(1010);
+    if (At(Tok::LParen)) {
+      // Call (New C).M(): a parenthesised object with a member chain.
+      auto s = Node<CallStmt>(start);
+      s->viaCall = true;
+      s->target = ParsePrimary();
+      if (s->target->kind != ExprKind::Member && s->target->kind != ExprKind::Apply) Fail(1010);
+      return s;
+    }
+    if (!AtName() && !At(Tok::Dot)) Fail(1010);
     Chain chain = ParseChain();
     auto s = Node<CallStmt>(start);
+    s->viaCall = true;
     s->target = std::move(chain.expr);
     return s;
   }
 
   StmtPtr ParseAssignment(const Token& start, bool isSet) {
-    if (!At(Tok::Identifier) && !At(Tok::Dot)) Fail(1010);
+    if (!AtName() && !At(Tok::Dot)) Fail(1010);
     Chain chain = ParseChain();
     Expect(Tok::Eq, 1011);
     auto s = Node<AssignStmt>(start);
@@ -469,7 +490,7 @@ class Parser {
       if (isDefault && proc->property != PropertyKind::Get) Fail(1058);
       Advance();
     }
-    if (proc_ || blockDepth_ > 0) RaiseCompileError(1024, source_, t.line, t.column);
+    if (proc_) RaiseCompileError(1024, source_, t.line, t.column);
     proc->isFunction = kind == Tok::Function || proc->property == PropertyKind::Get;
     proc->isPublic = isPublic;
     proc->isDefault = isDefault;
@@ -492,9 +513,13 @@ class Parser {
     }
     if ((proc->property == PropertyKind::Let || proc->property == PropertyKind::Set) && proc->params.empty())
       RaiseCompileError(1054, source_, t.line, t.column);
-    ExpectStatementEnd();
+    // The body may start on the header line: "Function F() F = 40 End Function". A procedure in a
+    // top-level block is defined all the same; the loops around it are not its own.
     proc_ = proc.get();
+    int saved[] = {blockDepth_, forDepth_, doDepth_, singleLineIf_};
+    blockDepth_ = forDepth_ = doDepth_ = singleLineIf_ = 0;
     ParseBlock(proc->body);
+    blockDepth_ = saved[0], forDepth_ = saved[1], doDepth_ = saved[2], singleLineIf_ = saved[3];
     proc_ = nullptr;
     if (kind == Tok::Property) ExpectEnd(Tok::Property, 1050);
     else ExpectEnd(kind, kind == Tok::Function ? 1015 : 1016);
@@ -595,7 +620,12 @@ class Parser {
     s.branches.push_back(std::move(first));
     if (Accept(Tok::Else)) ParseLineStatements(s.elseBody);
     --singleLineIf_;
-    if (!At(Tok::EndOfStatement) && !At(Tok::EndOfText)) Fail(1025);
+    // "If c Then x = 3 End If" closes on its line; another End belongs to the enclosing block.
+    if (At(Tok::End) && Peek(1).kind == Tok::If) {
+      Advance();
+      Advance();
+    }
+    if (!At(Tok::EndOfStatement) && !At(Tok::EndOfText) && !At(Tok::End)) Fail(1025);
   }
 
   // Statements separated by ':' up to the line end or an Else.
@@ -604,7 +634,7 @@ class Parser {
     for (;;) {
       while (Accept(Tok::Colon)) {
       }
-      if (At(Tok::EndOfStatement) || At(Tok::EndOfText) || At(Tok::Else)) return;
+      if (At(Tok::EndOfStatement) || At(Tok::EndOfText) || At(Tok::Else) || At(Tok::End)) return;
       ParseStatement(out);
       if (!AtStatementEnd()) Fail(1025);
     }
@@ -629,7 +659,7 @@ class Parser {
           if (!Accept(Tok::Comma)) break;
         }
       }
-      ExpectStatementEnd();
+      // A statement may follow the values on the same line.
       ParseBlock(c.body);
       bool isElse = c.values.empty();
       s->cases.push_back(std::move(c));
@@ -822,6 +852,8 @@ class Parser {
   ExprPtr ParsePower() { return BinaryLevel(&Parser::ParseUnary, {{Tok::Caret, BinaryOp::Power}}); }
 
   ExprPtr ParseUnary() {
+    // Not as the right operand of an operator: 5 > Not 0.
+    if (At(Tok::Not)) return ParseNot();
     if (!At(Tok::Minus) && !At(Tok::Plus)) return ParsePrimary();
     DepthGuard guard(*this);
     auto u = Node<Unary>(Peek());
@@ -836,6 +868,31 @@ class Parser {
     lit->line = t.line;
     lit->column = t.column;
     return lit;
+  }
+
+  // Members and argument lists after a parenthesised expression: (New C).v, ((a))(1).
+  ExprPtr ParsePostfix(ExprPtr expr) {
+    for (;;) {
+      const Token& t = Peek();
+      if (t.kind == Tok::Dot && !t.spaceBefore) {
+        Advance();
+        auto m = Node<Member>(t);
+        m->object = std::move(expr);
+        m->name = ExpectIdentifier();
+        if (At(Tok::LParen) && !Peek().spaceBefore) {
+          m->hasParens = true;
+          ParseParenArgs(m->args);
+        }
+        expr = std::move(m);
+      } else if (t.kind == Tok::LParen && !t.spaceBefore) {
+        auto a = Node<Apply>(t);
+        a->target = std::move(expr);
+        ParseParenArgs(a->args);
+        expr = std::move(a);
+      } else {
+        return expr;
+      }
+    }
   }
 
   ExprPtr ParseNew() {
@@ -859,8 +916,9 @@ class Parser {
         auto p = Node<Paren>(t);
         p->inner = ParseExpr();
         Expect(Tok::RParen, 1006);
-        return p;
+        return ParsePostfix(std::move(p));
       }
+      case Tok::Property:
       case Tok::Identifier:
       case Tok::Dot:
       case Tok::Me: return ParseChain().expr;

@@ -289,7 +289,12 @@ const DispatchTable<RegExp>& RegExp::Table() {
       {u"Test", kInvokeMethod, 1, 1,
        [](RegExp& r, uint32_t, Arguments a) { return Variant(r.Test(a[0]->ToText())); }},
       {u"Replace", kInvokeMethod, 2, 2,
-       [](RegExp& r, uint32_t, Arguments a) { return Variant(r.Replace(a[0]->ToText(), a[1]->ToText())); }},
+       [](RegExp& r, uint32_t, Arguments a) {
+         // The replacement is taken as a number's text where it is a Boolean: True gives "-1".
+         const Variant& with = *a[1];
+         Text replacement = with.Type() == automation::VarType::Boolean ? Variant(with.ToInteger()).ToText() : with.ToText();
+         return Variant(r.Replace(a[0]->ToText(), replacement));
+       }},
       {u"Execute", kInvokeMethod, 1, 1,
        [](RegExp& r, uint32_t, Arguments a) { return Variant(r.Execute(a[0]->ToText())); }},
   });

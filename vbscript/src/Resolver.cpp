@@ -75,7 +75,8 @@ class Resolver {
       Text key = ToLower(name);
       bool duplicate = !seen.insert(key).second;
       if (duplicate && !(isProcedure && procedures.count(key))) Redefined(unit_, line, column);
-      if (LocalDeclarations() && !isProcedure) return;
+      // Text executed at run time may declare a global name again.
+      if ((LocalDeclarations() || unit_.source->IsRunTimeText()) && !isProcedure) return;
       if (int32_t existing = globals_.Find(name); existing >= 0)
         if (!(isProcedure && globals_.At(existing).kind == GlobalKind::Procedure)) Redefined(unit_, line, column);
       if (isProcedure) procedures.insert(key);
@@ -149,7 +150,14 @@ class Resolver {
 
   void DeclareVariables() {
     for (const auto& d : unit_.dims) {
-      int32_t index = globals_.Add(d.name, GlobalKind::Variable);
+      // Declared again at run time, a variable stays the one it is (an array cannot be declared
+      // over an array); any other name gets a new variable that later code sees.
+      int32_t index = unit_.source->IsRunTimeText() ? globals_.Find(d.name) : -1;
+      if (index >= 0 && globals_.At(index).kind == GlobalKind::Variable) {
+        if (d.isArray && globals_.At(index).value.IsArray()) automation::Raise(automation::errors::TypeMismatch);
+      } else {
+        index = globals_.Add(d.name, GlobalKind::Variable);
+      }
       if (!d.upperBounds.empty()) unit_.globalArrays.push_back({index, d.upperBounds});
       else if (d.isArray) unit_.globalArrays.push_back({index, {}});
     }
@@ -259,6 +267,14 @@ class Resolver {
         b.constant = *it->second;
         return b;
       }
+      // What executed text declared wins over the slot the procedure gave the name it left undeclared.
+      if (scope_->dynamicLocals) {
+        if (int32_t index = scope_->dynamicLocals->Find(name); index >= 0) {
+          b.kind = BindingKind::DynamicLocal;
+          b.index = index;
+          return b;
+        }
+      }
       if (auto it = scope_->slots.find(key); it != scope_->slots.end()) {
         b.kind = BindingKind::Local;
         b.index = it->second;
@@ -269,13 +285,6 @@ class Resolver {
         b.kind = BindingKind::ReturnValue;
         b.index = p.resultSlot;
         return b;
-      }
-      if (scope_->dynamicLocals) {
-        if (int32_t index = scope_->dynamicLocals->Find(name); index >= 0) {
-          b.kind = BindingKind::DynamicLocal;
-          b.index = index;
-          return b;
-        }
       }
     }
     if (const ClassDecl* cls = scope_->cls) {

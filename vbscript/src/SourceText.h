@@ -21,6 +21,7 @@ class SourceText {
   explicit SourceText(TextView text, Origin origin = Origin::Script);
 
   TextView Text() const noexcept { return text_; }
+  bool IsRunTimeText() const noexcept { return origin_ == Origin::RunTimeText; }
   // The text of line `line` (from 1) without its line end; empty outside the text.
   TextView Line(int32_t line) const;
 

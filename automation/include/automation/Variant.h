@@ -138,8 +138,10 @@ Text DateText(double oleDate);          // "12/18/2026 10:48:53 AM", date or tim
 // Parses numeric text as the run time does (blanks around, sign, digits, ".", exponent, &H and &O).
 // Returns false when the text is not a number.
 bool ParseNumber(TextView text, double& out);
-// Parses date text ("12/18/2026", "2026-12-18", "10:48 AM", "December 18, 2026" ...).
-bool ParseDate(TextView text, double& oleDate);
+// Parses date text ("12/18/2026", "2026-12-18", "10:48 AM", "December 18, 2026" ...); three numbers
+// are read in `order` unless the first has four digits.
+enum class DateOrder : uint8_t { MonthDayYear, DayMonthYear, YearMonthDay };
+bool ParseDate(TextView text, double& oleDate, DateOrder order = DateOrder::MonthDayYear);
 
 // OLE dates: days since 1899-12-30, fraction = time of day.
 double MakeOleDate(int year, int month, int day, int hour = 0, int minute = 0, double second = 0);

@@ -5,4 +5,4 @@ Test.Log Err.Number <> 0, Err.Source
 ' expect: True Microsoft VBScript compilation error
 On Error GoTo 0
 x = Eval("1 +")
-' expect error: 1023 line 7
+' expect error: 1002 line 7

@@ -8,6 +8,6 @@ Test.Log IsNull(Null + 1), "x" & Null, IsNull(Null & Null), IsNull(Null = Null)
 Test.Log Empty + 1, Empty & "s", IsEmpty(Empty), Empty = 0, Empty = ""
 ' expect: 1 s True True True
 Test.Log 10 < 9, "10" < "9", 10 < "9", True = -1
-' expect: False True True True
+' expect: False True False True
 Test.Log TypeName(Nothing), TypeName(Null), TypeName(Empty), TypeName(True)
 ' expect: Nothing Null Empty Boolean

@@ -1,5 +1,5 @@
-' A byte code beyond 255 is an invalid call, reported where it is made.
-Test.Log ChrB(255)
-' expect: ÿ
-Test.Log ChrB(256)
-' expect error: 5 line 4
+' A byte code beyond 255 overflows, reported where it is made.
+Test.Log AscB(ChrB(255))
+' expect: 255
+Test.Log ChrB(300)
+' expect error: 6 line 4

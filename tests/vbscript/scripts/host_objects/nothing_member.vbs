@@ -1,3 +1,3 @@
 Set o = Nothing
 o.Anything
-' expect error: 91 line 2
+' expect error: 424 line 2
