@@ -24,7 +24,8 @@ const char* const kUsage =
     "                         are written as &#N;\n"
     "      --site OUT         publish the inputs (folders, .vbp, .vbproj or .sln projects)\n"
     "                         as a cross-linked site in OUT (default script HTML Document.vbs)\n"
-    "  -j, --jobs N           workers for --site (default: one per core)\n"
+    "  -j, --jobs N           workers: inputs converted at once, or for --site (default: one\n"
+    "                         per core; 1 converts one input after the other on one thread)\n"
     "      --list-scripts     list the conversion scripts and exit\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n";
@@ -136,7 +137,6 @@ class Parser {
       const bool digits = text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
       options_.jobs = digits ? static_cast<unsigned>(std::stoul(text)) : 0;
       if (options_.jobs == 0) throw UsageError("-j needs a number of workers from 1 to 9999");
-      if (!options_.site) throw UsageError("-j works with --site");
     }
     if (options_.site) {
       if (options_.inputs.empty()) throw UsageError("--site needs a project, solution or folder");

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <thread>
 #include <new>
 
 #include "automation/CodePage.h"
@@ -55,6 +57,9 @@ ConversionRun::ConversionRun(const Options& options) : options_(options), encodi
 }
 
 int ConversionRun::Run() {
+  const size_t jobs = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+  vindral::SetConversionThreads(jobs);
+  if (jobs > 1 && !noThreads_ && options_.inputs.size() > 1 && !OutputsMayCollide()) return RunInParallel(jobs);
   try {
     convert_ = vindral::CreateConvert();
   } catch (const Error& error) {
@@ -107,6 +112,10 @@ Text ConversionRun::ReadInput(const std::string& input) const {
 void ConversionRun::Deliver(const std::string& input, TextView document) {
   const Text outputPath = OutputPathFor(input);
   if (outputPath.empty()) {
+    if (standardOutput_) {
+      encoding_.Encode(document, [this](std::string_view bytes) { standardOutput_->append(bytes); });
+      return;
+    }
     encoding_.Encode(document, WriteStandardOutput);
     return;
   }
@@ -134,7 +143,9 @@ void ConversionRun::RefuseEarlierOutput(TextView outputPath) const {
   }
 }
 
-void ReportError(const std::string& file, const Error& error) {
+void ReportError(const std::string& file, const Error& error) { std::cerr << ErrorLine(file, error) << std::flush; }
+
+std::string ErrorLine(const std::string& file, const Error& error) {
   std::string message;
   if (!error.File().empty()) {
     message += ToUtf8(error.File());
@@ -142,11 +153,15 @@ void ReportError(const std::string& file, const Error& error) {
     message += ": ";
   }
   message += ToUtf8(error.Description()) + " (error " + std::to_string(error.Number()) + ")";
-  ReportMessage(file, message);
+  return MessageLine(file, message);
 }
 
 void ReportMessage(const std::string& file, const std::string& message) {
-  std::cerr << "codetint: " << file << ": " << message << std::endl;
+  std::cerr << MessageLine(file, message) << std::flush;
+}
+
+std::string MessageLine(const std::string& file, const std::string& message) {
+  return "codetint: " + file + ": " + message + "\n";
 }
 
 void WriteStandardOutput(std::string_view bytes) {

@@ -17,6 +17,11 @@ class ConversionRun {
   int Run();
 
  private:
+  // Several inputs at once, each worker with its own conversion object; outputs and messages in
+  // the order of the inputs.
+  int RunInParallel(size_t jobs);
+  // Whether two inputs would write one output file: then they run one after the other.
+  bool OutputsMayCollide() const;
   // Steps 1 to 6 for one input; failures raise.
   void ConvertInput(const std::string& input);
   automation::Text ReadInput(const std::string& input) const;
@@ -29,11 +34,16 @@ class ConversionRun {
   automation::Ref<vindral::Convert> convert_;
   vindral::FileSet inputFiles_;
   vindral::FileSet writtenFiles_;
+  std::string* standardOutput_ = nullptr;  // where standard output goes when held back for its turn
+  bool noThreads_ = false;                 // no worker thread could be started
 };
 
 // Writes "codetint: FILE: message (error N)", with the script file and line where the error has them.
 void ReportError(const std::string& file, const automation::Error& error);
 void ReportMessage(const std::string& file, const std::string& message);
+// The lines they write.
+std::string ErrorLine(const std::string& file, const automation::Error& error);
+std::string MessageLine(const std::string& file, const std::string& message);
 
 // Writes all of `bytes` to standard output; 57 when that fails.
 void WriteStandardOutput(std::string_view bytes);

@@ -5,6 +5,7 @@
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
 #include "OptionalConversion.h"
+#include "ParallelConversion.h"
 #include "TextEscaper.h"
 #include "automation/Error.h"
 #include "vindral/Convert.h"
@@ -62,17 +63,21 @@ int32_t Convert::ConvertCode() {
     const Markup markup{codeBlue_, codeGreen_, codeEndTag_, codeLine_, seperator_};
     LineColorizer colorizer(markup, *keyWords_);
     CodeWriter writer(*output, lineBreak_);
-    // Mostly the same result comes line by line, holding no escaped copy of the whole text.
+    // Mostly the same result comes line by line, holding no escaped copy of the whole text; a
+    // large source then in pieces on several threads.
     // Accurate colouring, line numbers and the plain escaping take a loop of their own.
-    if (accurate_ || lineNumbers_ || plainEscaping_)
-      ConvertWithOptions(input->View(), tabReplacement_, markup,
-                         ConversionOptions{accurate_, lineNumbers_, plainEscaping_, IsVbNetFile(fileName_),
-                                           LineEndsStayPut(input->View(), tabReplacement_), codeString_,
-                                           codeLineNumber_},
-                         *keyWords_, writer);
-    else if (LineEndsStayPut(input->View(), tabReplacement_))
-      colorizer.EscapeAndColorize(input->View(), tabReplacement_, writer);
-    else
+    if (accurate_ || lineNumbers_ || plainEscaping_) {
+      const ConversionOptions options{accurate_,     lineNumbers_,
+                                      plainEscaping_, IsVbNetFile(fileName_),
+                                      LineEndsStayPut(input->View(), tabReplacement_), codeString_,
+                                      codeLineNumber_};
+      if (!ConvertWithOptionsInParallel(input->View(), tabReplacement_, markup, options, *keyWords_, lineBreak_,
+                                        *output))
+        ConvertWithOptions(input->View(), tabReplacement_, markup, options, *keyWords_, writer);
+    } else if (LineEndsStayPut(input->View(), tabReplacement_)) {
+      if (!EscapeAndColorizeInParallel(input->View(), tabReplacement_, markup, *keyWords_, lineBreak_, *output))
+        colorizer.EscapeAndColorize(input->View(), tabReplacement_, writer);
+    } else
       EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
     writer.Finish();
   } catch (const automation::Error&) {

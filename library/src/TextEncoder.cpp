@@ -57,7 +57,7 @@ size_t PutUtf8(char32_t c, char* d) {
 
 // "&#N;" with N in decimal.
 size_t PutReference(char32_t c, char* d) {
-  char digits[8];
+  char digits[10];  // any 32-bit value
   size_t count = 0;
   do {
     digits[count++] = static_cast<char>('0' + c % 10);
@@ -147,9 +147,9 @@ void U_CALLCONV WriteReference(const void*, UConverterFromUnicodeArgs* args, con
     ucnv_cbFromUWriteUChars(args, &replacement, replacement + 1, 0, status);
     return;
   }
-  char bytes[kLongestUnit];
+  char bytes[16];  // "&#", ten digits at most, ";"
   const size_t length = PutReference(static_cast<char32_t>(codePoint), bytes);
-  UChar units[kLongestUnit];
+  UChar units[16];
   for (size_t k = 0; k < length; ++k) units[k] = static_cast<UChar>(bytes[k]);
   const UChar* reference = units;
   ucnv_cbFromUWriteUChars(args, &reference, units + length, 0, status);

@@ -185,6 +185,82 @@ TEST_F(CodetintTest, FailedInputIsReportedAndTheOthersStillConvert) {
   EXPECT_TRUE(fs::exists(work_ / "out" / "Module1.bas.htm"));
 }
 
+// Inputs converted at once give what one after the other gives: outputs, messages in input order,
+// files, exit status.
+TEST_F(CodetintTest, JobsAtOnceGiveWhatOneAfterTheOtherGives) {
+  fs::create_directories(work_ / "src");
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "src/M" + std::to_string(i) + ".bas";
+    std::string code;
+    for (int line = 0; line < (i * 37) % 300; ++line) code += "Dim a" + std::to_string(line) + " As Integer\r\n";
+    WriteAll(work_ / name, code + "' file " + std::to_string(i));
+    inputs.push_back(name);
+    if (i % 7 == 3) inputs.push_back("src/Missing" + std::to_string(i) + ".bas");
+    if (i % 9 == 4) inputs.push_back("src/M" + std::to_string(i) + ".txt");
+  }
+  std::vector<std::string> withStandardInput = inputs;
+  withStandardInput.insert(withStandardInput.begin() + 5, "-");
+  auto run = [&](const std::string& jobs, std::vector<std::string> arguments) {
+    if (!jobs.empty()) arguments.insert(arguments.begin(), {"-j", jobs});
+    return Convert(arguments, kSample);
+  };
+  const Result one = run("1", withStandardInput);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_NE(one.out.find("[BEGIN Input|]"), std::string::npos);
+  for (const std::string jobs : {"2", "7", ""}) {
+    const Result many = run(jobs, withStandardInput);
+    EXPECT_EQ(many.status, one.status) << jobs;
+    EXPECT_EQ(many.out, one.out) << jobs;
+    EXPECT_EQ(many.err, one.err) << jobs;
+  }
+
+  // To files; then a script error in every input.
+  fs::create_directories(work_ / "one");
+  fs::create_directories(work_ / "many");
+  const Result toFiles = run("1", [&] {
+    std::vector<std::string> a = {"-d", "one"};
+    a.insert(a.end(), inputs.begin(), inputs.end());
+    return a;
+  }());
+  const Result toFilesAtOnce = run("5", [&] {
+    std::vector<std::string> a = {"-d", "many"};
+    a.insert(a.end(), inputs.begin(), inputs.end());
+    return a;
+  }());
+  EXPECT_EQ(toFilesAtOnce.status, toFiles.status);
+  EXPECT_EQ(toFilesAtOnce.err, toFiles.err);
+  size_t written = 0;
+  for (const auto& entry : fs::directory_iterator(work_ / "one")) {
+    EXPECT_EQ(ReadAll(work_ / "many" / entry.path().filename()), ReadAll(entry.path())) << entry.path();
+    ++written;
+  }
+  EXPECT_EQ(written, 24u);
+  std::vector<std::string> broken = {"-j", "4", "-s", "broken.vbs"};
+  broken.insert(broken.end(), inputs.begin(), inputs.begin() + 6);
+  const Result scriptErrors = Run(broken);
+  std::vector<std::string> brokenOneByOne = broken;
+  brokenOneByOne[1] = "1";
+  EXPECT_EQ(scriptErrors.err, Run(brokenOneByOne).err);
+  EXPECT_EQ(scriptErrors.status, 1);
+}
+
+// Two inputs named alike from different folders share one output name: the later is refused,
+// whatever the number of jobs.
+TEST_F(CodetintTest, JobsKeepRefusingASharedOutput) {
+  fs::create_directories(work_ / "a");
+  fs::create_directories(work_ / "b");
+  fs::create_directories(work_ / "out");
+  WriteAll(work_ / "a" / "M.bas", "a");
+  WriteAll(work_ / "b" / "M.bas", "b");
+  const Result result = Convert({"-j", "4", "-d", "out", "a/M.bas", "b/M.bas", "Module1.bas"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("codetint: b/M.bas: Output already written by an earlier input"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadAll(work_ / "out" / "M.bas.htm"), "[BEGIN a/M.bas|]a[END]");
+  EXPECT_TRUE(fs::exists(work_ / "out" / "Module1.bas.htm"));
+}
+
 // A missing keywords script stops with "File not found" and is not created.
 TEST_F(CodetintTest, MissingKeywordsScriptIsReportedAndNotCreated) {
   fs::remove(bin_ / "Resources" / "Keywords.vbs");
@@ -231,6 +307,10 @@ TEST_F(CodetintTest, BadUsageExitsWithStatus2BeforeTouchingAnything) {
       {"--output-encoding", "no-such-code-page", "Module1.bas"},
       {"-s", "Missing.vbs", "Module1.bas"},
       {"-", "-"},
+      {"-j", "0", "Module1.bas"},
+      {"--jobs=two", "Module1.bas"},
+      {"-j99999", "Module1.bas"},
+      {"-j", "-1", "Module1.bas"},
   };
   for (const auto& arguments : cases) {
     const Result result = Run(arguments);

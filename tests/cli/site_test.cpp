@@ -47,7 +47,7 @@ TEST_F(SiteTest, MissingFilesAreReportedWithStatus1) {
 TEST_F(SiteTest, BadUsageExitsWithStatus2) {
   const std::vector<std::vector<std::string>> cases = {
       {"--site", "out"},
-      {"-j", "2", "Module1.bas"},
+      {"-j", "12345", "Module1.bas"},
       {"--site", "out", "-j", "many", "P.vbp"},
       {"--site", "out", "-j", "0", "P.vbp"},
       {"--site", "out", "-o", "x.htm", "P.vbp"},

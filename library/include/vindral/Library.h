@@ -1,5 +1,6 @@
 #pragma once
 // Entry points of the library for its host programs.
+#include <cstddef>
 #include <memory>
 
 #include "automation/Ref.h"
@@ -16,6 +17,10 @@ automation::Text LibraryFolder();
 // Creates a conversion object as the program does: runs "Resources\Keywords.vbs" from the
 // library folder, then sets TabReplacement to four no-break spaces. Errors reach the caller.
 automation::Ref<Convert> CreateConvert();
+
+// The most threads one large conversion uses: 0 (the default) for one per core, 1 to keep every
+// conversion on its calling thread. Read at the start of each conversion, from any thread.
+void SetConversionThreads(size_t threads);
 
 // What VBClipboard talks to; the desktop program installs the desktop clipboard.
 class ClipboardBackend {

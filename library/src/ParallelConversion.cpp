@@ -1,0 +1,266 @@
+#include "ParallelConversion.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "CodeWriter.h"
+#include "KeyWordTable.h"
+#include "LineColorizer.h"
+#include "OptionalConversion.h"
+#include "VbLineLexer.h"
+#include "vindral/Library.h"
+#include "vindral/StringBuilder.h"
+
+namespace vindral {
+
+using automation::TextView;
+
+namespace {
+
+std::atomic<size_t> threadLimit{0};
+
+// A converted piece waiting for its turn, or the error converting it raised.
+struct Slot {
+  std::unique_ptr<StringBuilder> text;
+  std::exception_ptr error;
+  bool done = false;
+};
+
+// Converts one piece on its own through `out`: the piece starts at a line start and, unless it
+// ends the source, ends just past a CR LF, so its last line is empty and writes nothing.
+using PieceConversion = std::function<void(TextView piece, const KeyWordTable& keyWords, CodeWriter& out)>;
+
+void ConvertPiece(TextView piece, const PieceConversion& convert, const KeyWordTable& keyWords, TextView lineBreak,
+                  StringBuilder& text) {
+  CodeWriter writer(text, lineBreak);
+  convert(piece, keyWords, writer);
+  writer.Finish();
+}
+
+void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
+                     TextView lineBreak, StringBuilder& out, std::span<const size_t> boundaries, size_t workers);
+
+}  // namespace
+
+void SetConversionThreads(size_t threads) { threadLimit.store(threads, std::memory_order_relaxed); }
+
+size_t ConversionWorkers(size_t sourceUnits) {
+  if (sourceUnits < kParallelMinUnits) return 1;
+  size_t workers = threadLimit.load(std::memory_order_relaxed);
+  if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+  const size_t pieces = (sourceUnits + kPieceUnits - 1) / kPieceUnits;
+  return std::min({workers, kMaxWorkers, pieces});
+}
+
+std::vector<size_t> LineStartsAtOrAfter(TextView source, std::span<const size_t> targets) {
+  std::vector<size_t> starts;
+  starts.reserve(targets.size());
+  size_t last = 0;
+  for (size_t target : targets) {
+    size_t at = std::max(std::min(target, source.size()), last);
+    // A line starts at 0, at the end, or just past a CR LF; else at the end of the next CR LF,
+    // which may be the one `at` splits.
+    if (at > 0 && at < source.size() && !(at >= 2 && source[at - 2] == u'\r' && source[at - 1] == u'\n')) {
+      const size_t cr = source.find(u"\r\n", at - 1);
+      at = cr == TextView::npos ? source.size() : cr + 2;
+    }
+    starts.push_back(at);
+    last = at;
+  }
+  return starts;
+}
+
+std::vector<size_t> StatelessLineStarts(TextView source, std::vector<size_t> boundaries) {
+  size_t last = 0;
+  for (size_t& at : boundaries) {
+    at = std::max(at, last);
+    while (at > 0 && at < source.size()) {
+      size_t end = at - 2;  // the previous line's CR LF
+      while (end > 0 && ClassOf(source[end - 1]) == VbClass::Blank && !(source[end - 1] == u'\n' && end >= 2 &&
+                                                                         source[end - 2] == u'\r'))
+        --end;
+      if (end == 0 || source[end - 1] != u'_') break;
+      const size_t next = source.find(u"\r\n", at);
+      at = next == TextView::npos ? source.size() : next + 2;
+    }
+    last = at;
+  }
+  return boundaries;
+}
+
+void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const Markup& markup,
+                               const KeyWordTable& keyWords, TextView lineBreak, StringBuilder& out,
+                               std::span<const size_t> boundaries, size_t workers) {
+  ConvertInPieces(
+      source,
+      [&](TextView piece, const KeyWordTable& table, CodeWriter& writer) {
+        LineColorizer(markup, table).EscapeAndColorize(piece, tabReplacement, writer);
+      },
+      keyWords, lineBreak, out, boundaries, workers);
+}
+
+void ConvertWithOptionsInPieces(TextView source, TextView tabReplacement, const Markup& markup,
+                                const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
+                                StringBuilder& out, std::span<const size_t> boundaries, size_t workers) {
+  ConvertInPieces(
+      source,
+      [&](TextView piece, const KeyWordTable& table, CodeWriter& writer) {
+        ConvertWithOptions(piece, tabReplacement, markup, options, table, writer);
+      },
+      keyWords, lineBreak, out, boundaries, workers);
+}
+
+namespace {
+
+void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
+                     TextView lineBreak, StringBuilder& out, std::span<const size_t> boundaries, size_t workers) {
+  const size_t pieces = boundaries.size() + 1;
+  auto pieceText = [&](size_t index) {
+    const size_t begin = index == 0 ? 0 : boundaries[index - 1];
+    const size_t end = index == boundaries.size() ? source.size() : boundaries[index];
+    return source.substr(begin, end - begin);
+  };
+  workers = std::clamp<size_t>(workers, 1, pieces);
+  if (workers == 1) {
+    StringBuilder text;
+    for (size_t index = 0; index < pieces; ++index) {
+      ConvertPiece(pieceText(index), convert, keyWords, lineBreak, text);
+      out.Append(text.View());
+      text.Remove(0, text.Length());
+    }
+    return;
+  }
+
+  // The table keeps scratch space for its lookups: one copy per worker, made and dropped here.
+  std::vector<std::unique_ptr<KeyWordTable>> tables;
+  for (size_t w = 0; w < workers; ++w) tables.push_back(std::make_unique<KeyWordTable>(keyWords));
+
+  // At most `window` pieces are converted ahead of the one appended next.
+  const size_t window = 2 * workers;
+  std::vector<Slot> slots(window);
+  // Piece buffers appended and emptied, for the next pieces: fresh memory for every piece would
+  // have the workers queue for the page faults.
+  std::vector<std::unique_ptr<StringBuilder>> emptied;
+  std::mutex lock;
+  std::condition_variable pieceDone, roomFreed;
+  size_t next = 0;      // the next piece to convert
+  size_t appended = 0;  // pieces appended to `out`
+  bool stop = false;
+
+  auto work = [&](size_t worker) {
+    for (;;) {
+      size_t index;
+      Slot result;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        roomFreed.wait(hold, [&] { return stop || next == pieces || next < appended + window; });
+        if (stop || next == pieces) return;
+        index = next++;
+        if (!emptied.empty()) {
+          result.text = std::move(emptied.back());
+          emptied.pop_back();
+        }
+      }
+      try {
+        if (!result.text) result.text = std::make_unique<StringBuilder>();
+        ConvertPiece(pieceText(index), convert, *tables[worker], lineBreak, *result.text);
+      } catch (...) {
+        result.error = std::current_exception();
+      }
+      result.done = true;
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        slots[index % window] = std::move(result);
+      }
+      pieceDone.notify_all();
+    }
+  };
+
+  // Declared last, so the workers are stopped and joined before anything they use goes.
+  struct Threads {
+    std::vector<std::thread> running;
+    std::mutex& lock;
+    std::condition_variable& roomFreed;
+    bool& stop;
+    ~Threads() {
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        stop = true;
+      }
+      roomFreed.notify_all();
+      for (std::thread& thread : running) thread.join();
+    }
+  } threads{{}, lock, roomFreed, stop};
+  for (size_t w = 0; w < workers; ++w) {
+    try {
+      threads.running.emplace_back(work, w);
+    } catch (const std::system_error&) {
+      break;  // fewer workers; none at all is handled below
+    }
+  }
+  if (threads.running.empty()) {
+    ConvertInPieces(source, convert, keyWords, lineBreak, out, boundaries, 1);
+    return;
+  }
+
+  while (appended < pieces) {
+    Slot slot;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      Slot& waiting = slots[appended % window];
+      pieceDone.wait(hold, [&] { return waiting.done; });
+      slot = std::move(waiting);
+      waiting = Slot();
+      ++appended;
+    }
+    roomFreed.notify_all();
+    if (slot.error) std::rethrow_exception(slot.error);
+    out.Append(slot.text->View());
+    slot.text->Remove(0, slot.text->Length());
+    std::lock_guard<std::mutex> hold(lock);
+    emptied.push_back(std::move(slot.text));
+  }
+}
+
+// Piece boundaries of about kPieceUnits each, at line starts.
+std::vector<size_t> PieceBoundaries(TextView source) {
+  std::vector<size_t> targets;
+  for (size_t at = kPieceUnits; at < source.size(); at += kPieceUnits) targets.push_back(at);
+  std::vector<size_t> boundaries = LineStartsAtOrAfter(source, targets);
+  boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+  return boundaries;
+}
+
+}  // namespace
+
+bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const Markup& markup,
+                                 const KeyWordTable& keyWords, TextView lineBreak, StringBuilder& out) {
+  const size_t workers = ConversionWorkers(source.size());
+  if (workers <= 1) return false;
+  EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, PieceBoundaries(source),
+                            workers);
+  return true;
+}
+
+bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, const Markup& markup,
+                                  const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
+                                  StringBuilder& out) {
+  // Line numbers count on from piece to piece, and a tab text that makes lines escapes whole.
+  if (options.lineNumbers || !options.lineEndsStayPut) return false;
+  const size_t workers = ConversionWorkers(source.size());
+  if (workers <= 1) return false;
+  std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
+  boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
+  return true;
+}
+
+}  // namespace vindral
