@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -544,6 +546,8 @@ TEST_F(FaultTest, DevicesAndFifosAreWrittenThrough) {
   std::string received;
   std::thread reader([&] { received = ReadAll(work_ / "pipe.htm"); });
   const Result fifo = Convert({"-o", "pipe.htm", "Module1.bas"});
+  // A program that died before it opened the pipe would leave the reader waiting for a writer.
+  if (const int writer = ::open((work_ / "pipe.htm").c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) ::close(writer);
   reader.join();
   EXPECT_EQ(fifo.status, 0) << fifo.err;
   EXPECT_EQ(received, std::string("[BEGIN Module1.bas|]") + kSampleCode);

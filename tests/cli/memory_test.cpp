@@ -7,7 +7,15 @@
 namespace codetint_test {
 namespace {
 
+// GCC's spelling, then clang's.
 #if defined(__SANITIZE_ADDRESS__)
+#define CODETINT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CODETINT_TEST_ASAN 1
+#endif
+#endif
+#ifdef CODETINT_TEST_ASAN
 constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;

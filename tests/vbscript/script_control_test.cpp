@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestHost.h"
 #include "vbscript/ScriptControl.h"
 
@@ -199,6 +201,22 @@ TEST_F(ScriptControlTest, InstancesAliveAtTeardownTerminate) {
   // Variables go in the order they were made (Dim'd ones first); `b` is still held by `a` when
   // its variable goes, and goes with `a`. Errors in Class_Terminate stop nothing.
   EXPECT_EQ(host->log, (std::vector<Text>{u"end in array", u"end a", u"end b"}));
+}
+
+// A control that hosts and scripts hold by reference ends inside the release of its last one:
+// the instances it still holds terminate once each there too.
+TEST_F(ScriptControlTest, InstancesTerminateWhenTheControlsLastReferenceGoes) {
+  auto inner = automation::MakeRef<ScriptControl>();
+  inner->SetLanguage(u"VBScript");
+  inner->AddObject(u"Test", Ref<automation::Object>(host));
+  inner->AddCode(
+      u"Class Node\n Public Name, Partner\n"
+      u" Sub Class_Terminate() : Test.Log \"end \" & Name : End Sub\nEnd Class\n"
+      u"Set a = New Node : a.Name = \"a\"\nSet b = New Node : b.Name = \"b\" : Set a.Partner = b");
+  inner = nullptr;
+  std::vector<Text> ended = host->log;
+  std::sort(ended.begin(), ended.end());
+  EXPECT_EQ(ended, (std::vector<Text>{u"end a", u"end b"}));
 }
 
 // A script that drives a control of its own by dispatch sees the inner error at its own statement.

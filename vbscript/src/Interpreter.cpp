@@ -143,6 +143,9 @@ class Interpreter::CallGuard {
 Interpreter::Interpreter() : err_(automation::MakeRef<ErrObject>()), self_(std::make_shared<Interpreter*>(this)) {}
 
 Interpreter::~Interpreter() {
+  // The engine often ends inside the release of its control's last reference: what its variables
+  // held must go now, not wait in that release's queue while the cycles below are broken.
+  automation::ImmediateReleases immediate;
   ReleaseVariables();
   *self_ = nullptr;
   tearingDown_ = true;

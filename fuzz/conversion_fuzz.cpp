@@ -1,0 +1,349 @@
+// Fuzzes the conversion: any UTF-16 text (the input read as little-endian units, an odd last byte
+// dropped) through Convert with the shipped keywords and a few odd entries, under markup that no
+// escaped text can hold ("<" never survives the escaping).
+//
+//   build-clang/fuzz/conversion_fuzz build-clang/fuzz-corpus/conversion fuzz/corpus/conversion
+//
+// Each input must convert without error. The seed colouring must give exactly the document of the
+// plain model below, with either vector width; in every mode (accurate colouring, line numbers and
+// plain escaping too) removing the markup and undoing the escaping must give the input back.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LineColorizer.h"
+#include "CodeWriter.h"
+#include "automation/Ref.h"
+#include "automation/Text.h"
+#include "automation/TextCase.h"
+#include "automation/Variant.h"
+#include "vindral/Convert.h"
+#include "vindral/StringBuilder.h"
+
+namespace {
+
+using automation::Text;
+using automation::TextView;
+using automation::Variant;
+
+struct KeyWord {
+  Text code;
+  std::vector<Text> only;
+};
+
+// The entries the keywords script registers, read from the script itself.
+std::vector<KeyWord> ShippedKeyWords() {
+  std::ifstream file(CODETINT_KEYWORDS_SCRIPT);
+  std::vector<KeyWord> keyWords;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind("Convert.AddKeyWord", 0) != 0) continue;
+    std::vector<Text> quoted;
+    for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open)) {
+      const size_t close = line.find('"', open + 1);
+      if (close == std::string::npos) break;
+      quoted.push_back(automation::FromUtf8(line.substr(open + 1, close - open - 1)));
+      open = close + 1;
+    }
+    if (quoted.empty()) continue;
+    keyWords.push_back({quoted.front(), std::vector<Text>(quoted.begin() + 1, quoted.end())});
+  }
+  if (keyWords.size() < 50) {
+    std::cerr << "keywords script not read: " << CODETINT_KEYWORDS_SCRIPT << "\n";
+    std::abort();
+  }
+  // Entries a script may register too: a later duplicate with its own context, a space inside, a
+  // word end at the end or inside, a comma, characters that the escaping rewrites (two whose lower
+  // case is ASCII), an empty one only after "x".
+  const std::vector<KeyWord> odd = {
+      {u"Get", {u"Set"}},   {u"End If", {}},    {u"Then ", {}},      {u"Loop\u00a0", {}}, {u"a.b", {}},
+      {u"c,d", {}},         {u"Caf\u00e9", {}}, {u"", {u"x"}},       {u"Next(", {}},       {u"Step", {u"1"}},
+      {u"\u8000k", {}},     {u"zz", {u"zz,", u"Dim"}}, {u"\u212Aey", {}}, {u"\u0130tem", {}},
+  };
+  keyWords.insert(keyWords.end(), odd.begin(), odd.end());
+  return keyWords;
+}
+
+const std::vector<KeyWord>& KeyWords() {
+  static const std::vector<KeyWord> keyWords = ShippedKeyWords();
+  return keyWords;
+}
+
+// The markup: tags in "<" ">" that the decoding below takes out again.
+const Text kBegin = u"<begin>", kEnd = u"<end>", kBlue = u"<b>", kEndTag = u"</b>", kGreen = u"<g>",
+           kLine = u"<l>", kBreak = u"<br>", kTab = u"<t>";
+
+// ---- The plain model: each step as its description reads, one character at a time.
+
+Text Escaped(TextView source, TextView tab) {
+  Text out;
+  char16_t previous = u'\n';  // a space that opens the text or a line is kept visible too
+  for (char16_t c : source) {
+    if (c == u'\t') {
+      out += tab;
+    } else if (c == u' ' && (previous == u' ' || previous == u'\n')) {
+      out += u'\u00a0';
+    } else if (c == u'&' || c == u'<' || c == u'>' || (c >= 128 && c <= 32767)) {
+      out += u"&#" + automation::DecimalText(c) + u";";
+    } else {
+      out += c;
+    }
+    previous = c;
+  }
+  return out;
+}
+
+bool WordEnd(char16_t c) { return c < 33 || c >= 32768 || c == 160 || c == 46 || c == 40 || c == 41; }
+bool Follow(char16_t c) { return c < 33 || c >= 32768 || c == 46 || c == 40 || c == 41; }
+
+// The platform's lower case, which may take a unit from 32768 up below it (U+A77D to U+1D79).
+Text Lowered(TextView text) { return automation::ToLower(text); }
+
+std::vector<Text> Words(TextView line) {
+  std::vector<Text> words;
+  size_t start = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (WordEnd(line[i]) || i + 1 == line.size()) {
+      words.emplace_back(line.substr(start, i + 1 - start));
+      start = i + 1;
+    }
+  }
+  return words;
+}
+
+// The first entry that matches, or -1; `flags` collects the procedure keywords that passed the text test.
+int Match(TextView word, size_t index, TextView previous, unsigned& flags) {
+  Text form;
+  for (char16_t c : word)
+    if (c != u',') form += c;
+  form = Lowered(form);
+  static const TextView kProcedures[] = {u"function", u"sub", u"property", u"exit", u"end"};
+  // The table as the lookup compares it: every text lower-cased. A keyword with a character
+  // that the escaping rewrites never matches, whatever its lower case would be.
+  struct Entry {
+    Text code;
+    std::vector<Text> only;
+    bool matches;
+  };
+  static const std::vector<Entry> keyWords = [] {
+    std::vector<Entry> lowered;
+    for (const KeyWord& k : KeyWords()) {
+      Entry entry{Lowered(k.code), {}, std::none_of(k.code.begin(), k.code.end(), [](char16_t c) {
+                    return c >= 128 && c <= 32767;
+                  })};
+      for (const Text& o : k.only) entry.only.push_back(Lowered(o));
+      lowered.push_back(std::move(entry));
+    }
+    return lowered;
+  }();
+  const Text before = previous.empty() ? Text() : Lowered(previous.substr(0, previous.size() - 1));
+  for (size_t e = 0; e < keyWords.size(); ++e) {
+    if (!keyWords[e].matches) continue;
+    const Text& keyWord = keyWords[e].code;
+    const size_t n = keyWord.size();
+    if (form.size() < n || form.compare(0, n, keyWord) != 0) continue;
+    if (form.size() != n && !Follow(form[n])) continue;
+    for (unsigned p = 0; p < 5; ++p)
+      if (keyWord == kProcedures[p]) flags |= 1u << p;
+    bool context = keyWords[e].only.empty() || index <= 1;
+    for (const Text& only : keyWords[e].only) context = context || only == before;
+    if (context) return static_cast<int>(e);
+  }
+  return -1;
+}
+
+Text ColorizedLine(TextView line, bool separator) {
+  if (line.empty()) return Text();
+  const std::vector<Text> words = Words(line);
+  Text out;
+  unsigned flags = 0;
+  bool comment = false;
+  for (size_t k = 0; k < words.size(); ++k) {
+    const Text& word = words[k];
+    Text piece;
+    // The first word that holds a marker opens the comment; the line's end closes it.
+    if (!comment && (word.find(u'\'') != Text::npos || word.find(u"REM") != Text::npos)) {
+      piece = kGreen;
+      comment = true;
+    }
+    if (!comment && Match(word, k, k ? TextView(words[k - 1]) : TextView(), flags) >= 0) {
+      piece = kBlue + word + kEndTag;
+    } else {
+      piece += word;
+    }
+    out += piece;
+  }
+  if (comment) out += kEndTag;
+  if (separator && (flags & 7u) && !(flags & 24u)) out = kLine + out;
+  return out;
+}
+
+Text ModelDocument(TextView source, TextView tab, bool separator, bool lineBreak) {
+  const Text escaped = Escaped(source, tab);
+  Text code;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = escaped.find(u"\r\n", start);
+    code += ColorizedLine(TextView(escaped).substr(start, end == Text::npos ? Text::npos : end - start), separator);
+    if (end == Text::npos) break;
+    if (lineBreak) code += kBreak;
+    code += u"\r\n";
+    start = end + 2;
+  }
+  return kBegin + code + kEnd;
+}
+
+// ---- The round trip: every tag out (a line number with its tag), <t> back to a tab, references
+// and no-break spaces undone. Plain escaping rewrites nothing but spaces and tabs, so its markup
+// is delimited by private-use characters instead, and only a source without them and without
+// no-break spaces can be told from its document.
+
+struct Delimiters {
+  char16_t open, close;
+  bool references;
+};
+constexpr Delimiters kAngles{u'<', u'>', true};
+constexpr Delimiters kPrivate{u'\uE000', u'\uE001', false};
+
+Text Tag(const Delimiters& d, TextView name) { return d.open + Text(name) + d.close; }
+
+Text Decoded(TextView document, const Delimiters& d) {
+  const Text tab = Tag(d, u"t"), number = Tag(d, u"n"), endTag = Tag(d, u"/b");
+  Text out;
+  for (size_t i = 0; i < document.size();) {
+    const char16_t c = document[i];
+    if (c == d.open) {
+      const size_t close = document.find(d.close, i);
+      if (close == TextView::npos) return u"<unclosed tag>";
+      const TextView tag = document.substr(i, close + 1 - i);
+      i = close + 1;
+      if (tag == tab) out += u'\t';
+      if (tag == number) {
+        const size_t end = document.find(endTag, i);
+        if (end == TextView::npos) return u"<unclosed line number>";
+        i = end + endTag.size();
+      }
+    } else if (c == u'&' && d.references) {
+      const size_t semicolon = document.find(u';', i);
+      if (semicolon == TextView::npos || document.substr(i, 2) != u"&#") return u"<bad reference>";
+      uint32_t code = 0;
+      for (size_t k = i + 2; k < semicolon; ++k) code = code * 10 + (document[k] - u'0');
+      out += static_cast<char16_t>(code);
+      i = semicolon + 1;
+    } else {
+      out += c == u'\u00a0' ? u' ' : c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+[[noreturn]] void Fail(const char* what, TextView source, TextView expected, TextView got) {
+  std::cerr << what << "\n  source:   " << automation::ToUtf8(source) << "\n  expected: "
+            << automation::ToUtf8(expected) << "\n  got:      " << automation::ToUtf8(got) << "\n";
+  std::abort();
+}
+
+// The settings of one conversion. The seed colouring is held to the plain model; accurate
+// colouring, line numbers and plain escaping to the round trip. A tab replacement with a line end
+// in it takes the driver's other path, and the round trip is then not decidable (a comment's end
+// tag may meet the split tab's "<").
+struct Mode {
+  bool separator;
+  bool lineBreak;
+  Text tab;
+  bool model;
+  bool roundTrip;
+  bool accurate = false;
+  bool lineNumbers = false;
+  bool plainEscaping = false;
+};
+const Mode kModes[] = {
+    {true, true, kTab, true, true},
+    {false, false, kTab, true, true},
+    {true, true, u"<t\r\n>", true, false},
+    {true, true, kTab, false, true, true, true},
+    {false, false, kTab, false, true, true, false},
+    {true, false, kTab, false, true, false, true},
+    {true, true, kTab, false, true, true, true, true},
+};
+
+automation::Ref<vindral::Convert> MakeConvert(const Mode& mode) {
+  const Delimiters& d = mode.plainEscaping ? kPrivate : kAngles;
+  auto convert = automation::MakeRef<vindral::Convert>();
+  for (const KeyWord& k : KeyWords()) {
+    std::vector<Variant> only;
+    for (const Text& o : k.only) only.emplace_back(o);
+    convert->AddKeyWord(k.code, std::move(only));
+  }
+  convert->CodeBegin()->Append(Tag(d, u"begin"));
+  convert->SetCodeEndDoc(Tag(d, u"end"));
+  convert->SetCodeBlue(Tag(d, u"b"));
+  convert->SetCodeEndTag(Tag(d, u"/b"));
+  convert->SetCodeGreen(Tag(d, u"g"));
+  convert->SetCodeLine(Tag(d, u"l"));
+  convert->SetSeperator(mode.separator);
+  convert->SetLineBreak(mode.lineBreak ? Tag(d, u"br") : Text());
+  convert->SetTabReplacement(mode.tab == kTab ? Tag(d, u"t") : mode.tab);
+  convert->SetAccurate(mode.accurate);
+  convert->SetCodeString(Tag(d, u"s"));
+  convert->SetLineNumbers(mode.lineNumbers);
+  convert->SetCodeLineNumber(Tag(d, u"n"));
+  convert->SetPlainEscaping(mode.plainEscaping);
+  return convert;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Text source(size / 2, u'\0');
+  for (size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+
+  static const std::vector<automation::Ref<vindral::Convert>> converts = [] {
+    std::vector<automation::Ref<vindral::Convert>> made;
+    for (const Mode& mode : kModes) made.push_back(MakeConvert(mode));
+    return made;
+  }();
+  const bool plainDecidable = source.find_first_of(u"\uE000\uE001\u00A0") == Text::npos;
+  for (size_t m = 0; m < std::size(kModes); ++m) {
+    const Mode& mode = kModes[m];
+    const bool separator = mode.separator, lineBreak = mode.lineBreak;
+    vindral::Convert& convert = *converts[m];
+    auto input = automation::MakeRef<vindral::StringBuilder>();
+    input->Append(source);
+    convert.SetStringInput(input);
+    convert.ConvertCode();
+    const Text document = convert.StringOutput()->ToString();
+
+    if (mode.model) {
+      const Text expected = ModelDocument(source, mode.tab, separator, lineBreak);
+      if (document != expected) Fail("conversion differs from the plain model", source, expected, document);
+
+      // The colorizer's baseline scans against the widest ones the driver chose.
+      vindral::StringBuilder escaped, baseline;
+      convert.EscapeText(source, escaped);
+      const vindral::Markup markup{kBlue, kGreen, kEndTag, kLine, separator};
+      vindral::LineColorizer colorizer(markup, convert.KeyWords(), vindral::scan::Vectors::Baseline);
+      {
+        vindral::CodeWriter writer(baseline, lineBreak ? TextView(kBreak) : TextView());
+        colorizer.Colorize(escaped.View(), writer);
+        writer.Finish();
+      }
+      const Text narrow = kBegin + baseline.ToString() + kEnd;
+      if (narrow != document) Fail("baseline colorizer differs", source, document, narrow);
+    }
+
+    if (!mode.roundTrip || (mode.plainEscaping && !plainDecidable)) continue;
+    const Text decoded = Decoded(document, mode.plainEscaping ? kPrivate : kAngles);
+    if (decoded != source) Fail("round trip lost the source", source, source, decoded);
+  }
+  return 0;
+}
