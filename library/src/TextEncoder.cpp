@@ -203,7 +203,8 @@ void TextEncoder::Encode(TextView text, const ByteSink& sink) {
   }
 }
 
-void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) {
+template <class PutCodePoint>
+void TextEncoder::EncodeByCodePoint(TextView text, const ByteSink& sink, PutCodePoint put) {
   char* const out = buffer_.get();
   const char16_t* const s = text.data();
   const size_t n = text.size();
@@ -217,36 +218,20 @@ void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) {
     const size_t run = copyAscii_(s + i, std::min(n - i, kPieceSize - used), out + used);
     i += run;
     used += run;
-    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) used += PutUtf8(NextCodePoint(s, n, i), out + used);
+    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) used += put(NextCodePoint(s, n, i), out + used);
   }
   if (used > 0) sink(std::string_view(out, used));
 }
 
+void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) { EncodeByCodePoint(text, sink, PutUtf8); }
+
 void TextEncoder::EncodeWindows1252(TextView text, const ByteSink& sink) {
-  char* const out = buffer_.get();
-  const char16_t* const s = text.data();
-  const size_t n = text.size();
-  size_t used = 0;
-  size_t i = 0;
-  while (i < n) {
-    if (kPieceSize - used < kLongestUnit) {
-      sink(std::string_view(out, used));
-      used = 0;
-    }
-    const size_t run = copyAscii_(s + i, std::min(n - i, kPieceSize - used), out + used);
-    i += run;
-    used += run;
-    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) {
-      const char32_t c = NextCodePoint(s, n, i);
-      const int byte = c < 0x10000 ? automation::AnsiByte(static_cast<char16_t>(c)) : -1;
-      if (byte >= 0) {
-        out[used++] = static_cast<char>(byte);
-      } else {
-        used += PutReference(c, out + used);
-      }
-    }
-  }
-  if (used > 0) sink(std::string_view(out, used));
+  EncodeByCodePoint(text, sink, [](char32_t c, char* d) -> size_t {
+    const int byte = c < 0x10000 ? automation::AnsiByte(static_cast<char16_t>(c)) : -1;
+    if (byte < 0) return PutReference(c, d);
+    *d = static_cast<char>(byte);
+    return 1;
+  });
 }
 
 void TextEncoder::EncodeWithIcu(TextView text, const ByteSink& sink) {
