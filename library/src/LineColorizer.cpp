@@ -77,7 +77,10 @@ void LineColorizer::Colorize(TextView text, CodeWriter& out) {
   size_t lineStart = 0;
   for (size_t at = text.find(kCr); at != TextView::npos; at = text.find(kCr, at + 1)) {
     if (at + 1 < text.size() && text[at + 1] == kLf) {
-      ColorizeLine(text.substr(lineStart, at - lineStart), out);
+      const TextView line = text.substr(lineStart, at - lineStart);
+      // An empty line is numbered too; the empty remainder after a final line end is no line.
+      if (line.empty() && markup_.numbers) markup_.numbers->Write(out);
+      ColorizeLine(line, out);
       out.WriteLineEnd();
       lineStart = at + 2;
       ++at;

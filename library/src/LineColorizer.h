@@ -34,7 +34,7 @@ class LineColorizer {
  public:
   LineColorizer(const Markup& markup, const KeyWordTable& keyWords, scan::Vectors vectors = scan::WidestVectors());
 
-  // The whole text: lines split at CR LF, colorized, joined by CR LF.
+  // The whole text: lines split at CR LF, colorized (each numbered when the markup asks), joined by CR LF.
   void Colorize(automation::TextView text, CodeWriter& out);
   // Colorize(the source escaped), line by line, for a source and `tabReplacement` whose escaped
   // text has a line end exactly where the source has one: no CR or LF in the tab text, and for an

@@ -27,24 +27,7 @@ void ColorizeEscapedText(TextView text, Markup markup, bool lineNumbers, TextVie
   std::optional<LineNumbering> numbers;
   if (lineNumbers) numbers.emplace(codeLineNumber, markup.codeEndTag, LastLineNumber(text));
   markup.numbers = numbers ? &*numbers : nullptr;
-  LineColorizer colorizer(markup, keyWords);
-  size_t lineStart = 0;
-  for (;;) {
-    size_t end = lineStart;
-    for (end = text.find(kCr, end); end != TextView::npos && !(end + 1 < text.size() && text[end + 1] == kLf);
-         end = text.find(kCr, end + 1)) {
-    }
-    const bool last = end == TextView::npos;
-    const TextView line = text.substr(lineStart, last ? TextView::npos : end - lineStart);
-    if (!line.empty()) {
-      colorizer.ColorizeLine(line, out);
-    } else if (!last && numbers) {
-      numbers->Write(out);
-    }
-    if (last) return;
-    out.WriteLineEnd();
-    lineStart = end + 2;
-  }
+  LineColorizer(markup, keyWords).Colorize(text, out);
 }
 
 }  // namespace
