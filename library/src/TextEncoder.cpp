@@ -218,19 +218,23 @@ void TextEncoder::EncodeByCodePoint(TextView text, const ByteSink& sink, PutCode
     const size_t run = copyAscii_(s + i, std::min(n - i, kPieceSize - used), out + used);
     i += run;
     used += run;
-    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) used += put(NextCodePoint(s, n, i), out + used);
+    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) put(NextCodePoint(s, n, i), out, used);
   }
   if (used > 0) sink(std::string_view(out, used));
 }
 
-void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) { EncodeByCodePoint(text, sink, PutUtf8); }
+void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) {
+  EncodeByCodePoint(text, sink, [](char32_t c, char* out, size_t& used) { used += PutUtf8(c, out + used); });
+}
 
 void TextEncoder::EncodeWindows1252(TextView text, const ByteSink& sink) {
-  EncodeByCodePoint(text, sink, [](char32_t c, char* d) -> size_t {
+  EncodeByCodePoint(text, sink, [](char32_t c, char* out, size_t& used) {
     const int byte = c < 0x10000 ? automation::AnsiByte(static_cast<char16_t>(c)) : -1;
-    if (byte < 0) return PutReference(c, d);
-    *d = static_cast<char>(byte);
-    return 1;
+    if (byte >= 0) {
+      out[used++] = static_cast<char>(byte);
+    } else {
+      used += PutReference(c, out + used);
+    }
   });
 }
 

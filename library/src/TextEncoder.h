@@ -46,8 +46,8 @@ class TextEncoder {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
   };
 
-  // The UTF-8 and Windows-1252 loop: ASCII runs copied, every other code point `put` at the
-  // end of the piece, which returns how many bytes it wrote.
+  // The UTF-8 and Windows-1252 loop: ASCII runs copied, every other code point given to
+  // `put(c, piece, used)`, which writes it at `piece + used` and counts `used` on.
   template <class PutCodePoint>
   void EncodeByCodePoint(automation::TextView text, const ByteSink& sink, PutCodePoint put);
   void EncodeUtf8(automation::TextView text, const ByteSink& sink);
