@@ -25,7 +25,8 @@ class ConversionRun {
   // Steps 1 to 6 for one input; failures raise.
   void ConvertInput(const std::string& input);
   automation::Text ReadInput(const std::string& input) const;
-  void Deliver(const std::string& input, automation::TextView document);
+  // Writes a document to standard output (or where it is held back for its turn).
+  void Deliver(automation::TextView document);
   automation::Text OutputPathFor(const std::string& input) const;
   void RefuseEarlierOutput(automation::TextView outputPath) const;
 

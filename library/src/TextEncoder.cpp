@@ -115,6 +115,35 @@ VINDRAL_AVX2 size_t CopyAsciiAvx2(const char16_t* s, size_t n, char* d) noexcept
 
 using CopyAscii = size_t (*)(const char16_t*, size_t, char*) noexcept;
 
+// How UTF-8 and Windows-1252 write a code point beyond ASCII at `out + used`, counting `used` on.
+void PutUtf8CodePoint(char32_t c, char* out, size_t& used) { used += PutUtf8(c, out + used); }
+
+void PutAnsiCodePoint(char32_t c, char* out, size_t& used) {
+  const int byte = c < 0x10000 ? automation::AnsiByte(static_cast<char16_t>(c)) : -1;
+  if (byte >= 0) {
+    out[used++] = static_cast<char>(byte);
+  } else {
+    used += PutReference(c, out + used);
+  }
+}
+
+// The most bytes one unit becomes: a lone half as "&#65533;" in Windows-1252.
+constexpr size_t kMostBytesPerUnit = 8;
+
+// Encodes all of `s` into `out`, which has room for kMostBytesPerUnit bytes a unit; the bytes written.
+template <class PutCodePoint>
+size_t EncodeInto(const char16_t* s, size_t n, char* out, CopyAscii copy, PutCodePoint put) {
+  size_t used = 0;
+  size_t i = 0;
+  while (i < n) {
+    const size_t run = copy(s + i, n - i, out + used);
+    i += run;
+    used += run;
+    while (i < n && s[i] >= 0x80) put(NextCodePoint(s, n, i), out, used);
+  }
+  return used;
+}
+
 CopyAscii CopyFor(AsciiCopy copy) {
 #if VINDRAL_HAS_AVX2_SCAN
   if (copy == AsciiCopy::Avx2 && scan::HasAvx2()) return CopyAsciiAvx2;
@@ -223,29 +252,21 @@ void TextEncoder::EncodeByCodePoint(TextView text, const ByteSink& sink, PutCode
   if (used > 0) sink(std::string_view(out, used));
 }
 
-void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) {
-  EncodeByCodePoint(text, sink, [](char32_t c, char* out, size_t& used) { used += PutUtf8(c, out + used); });
-}
+void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) { EncodeByCodePoint(text, sink, PutUtf8CodePoint); }
 
 void TextEncoder::EncodeWindows1252(TextView text, const ByteSink& sink) {
-  EncodeByCodePoint(text, sink, [](char32_t c, char* out, size_t& used) {
-    const int byte = c < 0x10000 ? automation::AnsiByte(static_cast<char16_t>(c)) : -1;
-    if (byte >= 0) {
-      out[used++] = static_cast<char>(byte);
-    } else {
-      used += PutReference(c, out + used);
-    }
-  });
+  EncodeByCodePoint(text, sink, PutAnsiCodePoint);
 }
 
-void TextEncoder::EncodeWithIcu(TextView text, const ByteSink& sink) {
-  ucnv_resetFromUnicode(converter_.get());
+void TextEncoder::EncodeWithIcu(TextView text, const ByteSink& sink, bool flush) {
+  if (!icuStarted_) ucnv_resetFromUnicode(converter_.get());
+  icuStarted_ = !flush;
   const UChar* source = text.data();
   const UChar* const end = source + text.size();
   for (;;) {
     char* target = buffer_.get();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(converter_.get(), &target, buffer_.get() + kPieceSize, &source, end, nullptr, true, &status);
+    ucnv_fromUnicode(converter_.get(), &target, buffer_.get() + kPieceSize, &source, end, nullptr, flush, &status);
     if (target != buffer_.get()) sink(std::string_view(buffer_.get(), static_cast<size_t>(target - buffer_.get())));
     if (status == U_BUFFER_OVERFLOW_ERROR) continue;
     if (U_FAILURE(status)) {
@@ -254,6 +275,64 @@ void TextEncoder::EncodeWithIcu(TextView text, const ByteSink& sink) {
     }
     return;
   }
+}
+
+void TextEncoder::Put(TextView text, const ByteSink& sink) {
+  if (text.empty()) return;
+  if (kind_ == Kind::Other) return EncodeWithIcu(text, sink, false);
+  if (held_) {
+    const char16_t pair[2] = {held_, text.front()};
+    held_ = 0;
+    const bool paired = IsLowSurrogate(text.front());
+    Encode(TextView(pair, paired ? 2 : 1), sink);
+    if (paired) text.remove_prefix(1);
+  }
+  if (!text.empty() && IsHighSurrogate(text.back())) {
+    held_ = text.back();
+    text.remove_suffix(1);
+  }
+  if (!text.empty()) Encode(text, sink);
+}
+
+void TextEncoder::FlushHeld(const ByteSink& sink) {
+  if (!held_) return;
+  const char16_t lone = held_;
+  held_ = 0;
+  Encode(TextView(&lone, 1), sink);
+}
+
+void TextEncoder::Finish(const ByteSink& sink) {
+  if (kind_ == Kind::Other) return EncodeWithIcu(TextView(), sink, true);
+  FlushHeld(sink);
+}
+
+void TextEncoder::EncodeApart(TextView text, EncodedPiece& piece) const {
+  piece.size = 0;
+  piece.head = piece.tail = 0;
+  if (!text.empty() && IsLowSurrogate(text.front())) {
+    piece.head = text.front();
+    text.remove_prefix(1);
+  }
+  if (!text.empty() && IsHighSurrogate(text.back())) {
+    piece.tail = text.back();
+    text.remove_suffix(1);
+  }
+  const size_t room = text.size() * (kind_ == Kind::Utf8 ? 3 : kMostBytesPerUnit);
+  if (room > piece.capacity) {
+    piece.data.reset(new char[room]);
+    piece.capacity = room;
+  }
+  piece.size = kind_ == Kind::Utf8 ? EncodeInto(text.data(), text.size(), piece.data.get(), copyAscii_, PutUtf8CodePoint)
+                                   : EncodeInto(text.data(), text.size(), piece.data.get(), copyAscii_, PutAnsiCodePoint);
+}
+
+void TextEncoder::Join(const EncodedPiece& piece, const ByteSink& sink) {
+  if (piece.head) Put(TextView(&piece.head, 1), sink);
+  if (piece.size) {
+    FlushHeld(sink);
+    sink(piece.Bytes());
+  }
+  if (piece.tail) Put(TextView(&piece.tail, 1), sink);
 }
 
 }  // namespace vindral

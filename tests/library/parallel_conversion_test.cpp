@@ -74,7 +74,8 @@ Result InPieces(TextView source, TextView tab, const Markup& markup, const KeyWo
   StringBuilder out;
   out.Append(u"[BEGIN]");
   const std::vector<size_t> boundaries = LineStartsAtOrAfter(source, targets);
-  EscapeAndColorizeInPieces(source, tab, markup, table, lineBreak, out, boundaries, workers);
+  BuilderSink sink(out);
+  EscapeAndColorizeInPieces(source, tab, markup, table, lineBreak, sink, boundaries, workers);
   return {out.ToString(), out.Capacity()};
 }
 
@@ -214,7 +215,8 @@ TEST(ParallelConversion, AccuratePiecesGiveTheTextAndCapacityOfOneThread) {
       for (size_t workers : {1u, 4u}) {
         StringBuilder pieces;
         pieces.Append(u"[BEGIN]");
-        ConvertWithOptionsInPieces(source, tab, markup, options, table, style.lineBreak, pieces, boundaries, workers);
+        BuilderSink sink(pieces);
+        ConvertWithOptionsInPieces(source, tab, markup, options, table, style.lineBreak, sink, boundaries, workers);
         ASSERT_EQ(pieces.ToString(), one.ToString()) << style.name << ", variant " << variant;
         ASSERT_EQ(pieces.Capacity(), one.Capacity());
       }
