@@ -71,7 +71,8 @@ size_t PutReference(char32_t c, char* d) {
   return length;
 }
 
-// Copies units to bytes while they are ASCII, at most `n`; how many it copied.
+// Copies units to bytes while they are ASCII, at most `n`; how many it copied. The vector copies
+// may write any of the `n` bytes past those.
 size_t CopyAsciiPlain(const char16_t* s, size_t n, char* d) noexcept {
   size_t i = 0;
   while (i < n && s[i] < 0x80) {
@@ -82,6 +83,8 @@ size_t CopyAsciiPlain(const char16_t* s, size_t n, char* d) noexcept {
 }
 
 #if defined(__SSE2__)
+// A block that holds a unit beyond ASCII is still stored whole: the bytes before that unit are
+// right, the caller writes over the later ones.
 size_t CopyAsciiSse2(const char16_t* s, size_t n, char* d) noexcept {
   const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i zero = _mm_setzero_si128();
@@ -89,9 +92,12 @@ size_t CopyAsciiSse2(const char16_t* s, size_t n, char* d) noexcept {
   for (; i + 16 <= n; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-    const __m128i high = _mm_and_si128(_mm_or_si128(a, b), notAscii);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+    // Two mask bits a unit, set for ASCII.
+    const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, notAscii), zero))) |
+                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, notAscii), zero)))
+                               << 16;
+    if (ascii != 0xFFFFFFFFu) return i + static_cast<size_t>(__builtin_ctz(~ascii)) / 2;
   }
   return i + CopyAsciiPlain(s + i, n - i, d + i);
 }
@@ -100,14 +106,22 @@ size_t CopyAsciiSse2(const char16_t* s, size_t n, char* d) noexcept {
 #if VINDRAL_HAS_AVX2_SCAN
 VINDRAL_AVX2 size_t CopyAsciiAvx2(const char16_t* s, size_t n, char* d) noexcept {
   const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  const __m256i zero = _mm256_setzero_si256();
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
-    if (!_mm256_testz_si256(_mm256_or_si256(a, b), notAscii)) break;
     // Packing works within 128-bit lanes; the permute puts the four quarters back in order.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), packed);
+    if (!_mm256_testz_si256(_mm256_or_si256(a, b), notAscii)) {
+      const uint64_t ascii =
+          static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(a, notAscii), zero))) |
+          static_cast<uint64_t>(static_cast<uint32_t>(
+              _mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(b, notAscii), zero))))
+              << 32;
+      return i + static_cast<size_t>(__builtin_ctzll(~ascii)) / 2;
+    }
   }
   return i + CopyAsciiSse2(s + i, n - i, d + i);
 }
