@@ -127,7 +127,59 @@ VINDRAL_AVX2 size_t CopyAsciiAvx2(const char16_t* s, size_t n, char* d) noexcept
 }
 #endif
 
+#if VINDRAL_HAS_AVX2_SCAN
+// For eight units below U+0080 or U+0800, each in a 16-bit lane as its one or two UTF-8 bytes:
+// which bytes to keep, by the mask of two-byte lanes, and how many.
+struct TwoByteShuffles {
+  alignas(16) unsigned char keep[256][16];
+  unsigned char length[256];
+};
+
+constexpr TwoByteShuffles MakeTwoByteShuffles() {
+  TwoByteShuffles table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned length = 0;
+    for (unsigned lane = 0; lane < 8; ++lane) {
+      table.keep[mask][length++] = static_cast<unsigned char>(2 * lane);
+      if (mask >> lane & 1) table.keep[mask][length++] = static_cast<unsigned char>(2 * lane + 1);
+    }
+    for (unsigned rest = length; rest < 16; ++rest) table.keep[mask][rest] = 0x80;  // a zero byte
+    table.length[mask] = static_cast<unsigned char>(length);
+  }
+  return table;
+}
+
+constexpr TwoByteShuffles kTwoByteShuffles = MakeTwoByteShuffles();
+
+// UTF-8 of units below U+0800, eight at a time, from a unit beyond ASCII up to a block of ASCII
+// alone (which the ASCII copy takes faster) or a unit from U+0800; at most `n` units. The units
+// taken; `written` the bytes. Up to 16 bytes past those are written, within 2 * `n`.
+VINDRAL_AVX2 size_t CopyTwoByteUtf8Avx2(const char16_t* s, size_t n, char* d, size_t& written) noexcept {
+  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i notTwoByte = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  size_t used = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (!_mm_testz_si128(u, notTwoByte) || _mm_testz_si128(u, notAscii)) break;
+    // Two-byte lanes: 110xxxxx then 10xxxxxx, the first in the low byte.
+    const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
+    const __m128i trail = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(u, notAscii), zero);
+    const __m128i lanes = _mm_blendv_epi8(_mm_or_si128(lead, _mm_slli_epi16(trail, 8)), u, ascii);
+    const unsigned twoByte = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero))) ^ 0xFFu;
+    const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kTwoByteShuffles.keep[twoByte]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + used), _mm_shuffle_epi8(lanes, keep));
+    used += kTwoByteShuffles.length[twoByte];
+  }
+  written = used;
+  return i;
+}
+#endif
+
 using CopyAscii = size_t (*)(const char16_t*, size_t, char*) noexcept;
+using CopyTwoByte = size_t (*)(const char16_t*, size_t, char*, size_t&) noexcept;
 
 // How UTF-8 and Windows-1252 write a code point beyond ASCII at `out + used`, counting `used` on.
 void PutUtf8CodePoint(char32_t c, char* out, size_t& used) { used += PutUtf8(c, out + used); }
@@ -144,18 +196,36 @@ void PutAnsiCodePoint(char32_t c, char* out, size_t& used) {
 // The most bytes one unit becomes: a lone half as "&#65533;" in Windows-1252.
 constexpr size_t kMostBytesPerUnit = 8;
 
-// Encodes all of `s` into `out`, which has room for kMostBytesPerUnit bytes a unit; the bytes written.
+// Encodes all of `s` into `out`, which has room for kMostBytesPerUnit bytes a unit; the bytes
+// written. `twoByte`, where there is one, takes runs of UTF-8's two-byte characters.
 template <class PutCodePoint>
-size_t EncodeInto(const char16_t* s, size_t n, char* out, CopyAscii copy, PutCodePoint put) {
+size_t EncodeInto(const char16_t* s, size_t n, char* out, CopyAscii copy, CopyTwoByte twoByte, PutCodePoint put) {
   size_t used = 0;
   size_t i = 0;
   while (i < n) {
     const size_t run = copy(s + i, n - i, out + used);
     i += run;
     used += run;
-    while (i < n && s[i] >= 0x80) put(NextCodePoint(s, n, i), out, used);
+    while (i < n && s[i] >= 0x80) {
+      if (twoByte) {
+        size_t written = 0;
+        const size_t taken = twoByte(s + i, n - i, out + used, written);
+        i += taken;
+        used += written;
+        if (taken) continue;
+      }
+      put(NextCodePoint(s, n, i), out, used);
+    }
   }
   return used;
+}
+
+CopyTwoByte TwoByteCopyFor(AsciiCopy copy) {
+#if VINDRAL_HAS_AVX2_SCAN
+  if (copy == AsciiCopy::Avx2 && scan::HasAvx2()) return CopyTwoByteUtf8Avx2;
+#endif
+  (void)copy;
+  return nullptr;
 }
 
 CopyAscii CopyFor(AsciiCopy copy) {
@@ -210,7 +280,7 @@ AsciiCopy WidestAsciiCopy() noexcept {
 }
 
 TextEncoder::TextEncoder(std::string_view codePage, AsciiCopy copy)
-    : name_(codePage), copyAscii_(CopyFor(copy)), buffer_(new char[kPieceSize]) {
+    : name_(codePage), copyAscii_(CopyFor(copy)), copyTwoByte_(TwoByteCopyFor(copy)), buffer_(new char[kPieceSize]) {
   if (codePage.empty()) return;
   UErrorCode status = U_ZERO_ERROR;
   converter_.reset(ucnv_open(name_.c_str(), &status));
@@ -247,7 +317,7 @@ void TextEncoder::Encode(TextView text, const ByteSink& sink) {
 }
 
 template <class PutCodePoint>
-void TextEncoder::EncodeByCodePoint(TextView text, const ByteSink& sink, PutCodePoint put) {
+void TextEncoder::EncodeByCodePoint(TextView text, const ByteSink& sink, CopyTwoByte twoByte, PutCodePoint put) {
   char* const out = buffer_.get();
   const char16_t* const s = text.data();
   const size_t n = text.size();
@@ -261,15 +331,26 @@ void TextEncoder::EncodeByCodePoint(TextView text, const ByteSink& sink, PutCode
     const size_t run = copyAscii_(s + i, std::min(n - i, kPieceSize - used), out + used);
     i += run;
     used += run;
-    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) put(NextCodePoint(s, n, i), out, used);
+    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) {
+      if (twoByte) {
+        size_t written = 0;
+        const size_t taken = twoByte(s + i, std::min(n - i, (kPieceSize - used) / 2), out + used, written);
+        i += taken;
+        used += written;
+        if (taken) continue;
+      }
+      put(NextCodePoint(s, n, i), out, used);
+    }
   }
   if (used > 0) sink(std::string_view(out, used));
 }
 
-void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) { EncodeByCodePoint(text, sink, PutUtf8CodePoint); }
+void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) {
+  EncodeByCodePoint(text, sink, copyTwoByte_, PutUtf8CodePoint);
+}
 
 void TextEncoder::EncodeWindows1252(TextView text, const ByteSink& sink) {
-  EncodeByCodePoint(text, sink, PutAnsiCodePoint);
+  EncodeByCodePoint(text, sink, nullptr, PutAnsiCodePoint);
 }
 
 void TextEncoder::EncodeWithIcu(TextView text, const ByteSink& sink, bool flush) {
@@ -336,8 +417,9 @@ void TextEncoder::EncodeApart(TextView text, EncodedPiece& piece) const {
     piece.data.reset(new char[room]);
     piece.capacity = room;
   }
-  piece.size = kind_ == Kind::Utf8 ? EncodeInto(text.data(), text.size(), piece.data.get(), copyAscii_, PutUtf8CodePoint)
-                                   : EncodeInto(text.data(), text.size(), piece.data.get(), copyAscii_, PutAnsiCodePoint);
+  piece.size = kind_ == Kind::Utf8
+                   ? EncodeInto(text.data(), text.size(), piece.data.get(), copyAscii_, copyTwoByte_, PutUtf8CodePoint)
+                   : EncodeInto(text.data(), text.size(), piece.data.get(), copyAscii_, nullptr, PutAnsiCodePoint);
 }
 
 void TextEncoder::Join(const EncodedPiece& piece, const ByteSink& sink) {

@@ -20,7 +20,8 @@
 
 namespace vindral {
 
-// How ASCII runs are copied: the plain loop is the reference for the vector ones.
+// How ASCII runs are copied (and with Avx2, runs of UTF-8's two-byte characters): the plain loop
+// is the reference for the vector ones.
 enum class AsciiCopy : uint8_t { Plain, Sse2, Avx2 };
 // The widest copy this processor runs (chosen once).
 AsciiCopy WidestAsciiCopy() noexcept;
@@ -71,8 +72,10 @@ class TextEncoder {
 
   // The UTF-8 and Windows-1252 loop: ASCII runs copied, every other code point given to
   // `put(c, piece, used)`, which writes it at `piece + used` and counts `used` on.
+  // `twoByte`, where there is one, takes runs of UTF-8's two-byte characters many at a time.
+  using TwoByteCopy = size_t (*)(const char16_t*, size_t, char*, size_t&) noexcept;
   template <class PutCodePoint>
-  void EncodeByCodePoint(automation::TextView text, const ByteSink& sink, PutCodePoint put);
+  void EncodeByCodePoint(automation::TextView text, const ByteSink& sink, TwoByteCopy twoByte, PutCodePoint put);
   void EncodeUtf8(automation::TextView text, const ByteSink& sink);
   void EncodeWindows1252(automation::TextView text, const ByteSink& sink);
   void EncodeWithIcu(automation::TextView text, const ByteSink& sink, bool flush = true);
@@ -82,6 +85,7 @@ class TextEncoder {
   std::string name_;
   Kind kind_ = Kind::Utf8;
   size_t (*copyAscii_)(const char16_t*, size_t, char*) noexcept;
+  TwoByteCopy copyTwoByte_;
   std::unique_ptr<UConverter, ConverterCloser> converter_;
   std::unique_ptr<char[]> buffer_;
   char16_t held_ = 0;        // a high half ending the last part, waiting for its low half

@@ -88,6 +88,16 @@ std::vector<Text> MixedTexts() {
   }
   texts.push_back(std::move(longText));
   texts.push_back(Text(3 * TextEncoder::kPieceSize + 5, char16_t(0x20AC)));
+  // Indents of no-break spaces and runs of two-byte characters (to U+07FF) among ASCII and wider
+  // ones, at every offset from a block start, across piece ends.
+  const char16_t kTwoByte[] = {0xA0, 0xA0, 0xE9, 0x7FF, 0x800, u'<', u'a', 0x80, 0xD83D, 0xDE00};
+  Text twoByte;
+  while (twoByte.size() < 2 * TextEncoder::kPieceSize) {
+    twoByte.append(random() % 12, char16_t(0xA0));
+    for (size_t k = random() % 20; k > 0; --k) twoByte += kTwoByte[random() % std::size(kTwoByte)];
+    twoByte.append(random() % 40, u'x');
+  }
+  texts.push_back(std::move(twoByte));
   return texts;
 }
 
