@@ -14,6 +14,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "LineNumbering.h"
 #include "OptionalConversion.h"
 #include "VbLineLexer.h"
 #include "automation/Interruption.h"
@@ -37,12 +38,13 @@ struct Slot {
 
 // Converts one piece on its own through `out`: the piece starts at a line start and, unless it
 // ends the source, ends just past a CR LF, so its last line is empty and writes nothing.
-using PieceConversion = std::function<void(TextView piece, const KeyWordTable& keyWords, CodeWriter& out)>;
+using PieceConversion =
+    std::function<void(TextView piece, size_t index, const KeyWordTable& keyWords, CodeWriter& out)>;
 
-void ConvertPiece(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords, TextView lineBreak,
-                  const PieceSink& sink, ConvertedPiece& piece) {
+void ConvertPiece(TextView source, size_t index, const PieceConversion& convert, const KeyWordTable& keyWords,
+                  TextView lineBreak, const PieceSink& sink, ConvertedPiece& piece) {
   CodeWriter writer(piece.text, lineBreak);
-  convert(source, keyWords, writer);
+  convert(source, index, keyWords, writer);
   writer.Finish();
   sink.Prepare(piece);
 }
@@ -103,7 +105,7 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
                                std::span<const size_t> boundaries, size_t workers) {
   ConvertInPieces(
       source,
-      [&](TextView piece, const KeyWordTable& table, CodeWriter& writer) {
+      [&](TextView piece, size_t, const KeyWordTable& table, CodeWriter& writer) {
         LineColorizer(markup, table).EscapeAndColorize(piece, tabReplacement, writer);
       },
       keyWords, lineBreak, out, boundaries, workers);
@@ -112,10 +114,28 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
 void ConvertWithOptionsInPieces(TextView source, TextView tabReplacement, const Markup& markup,
                                 const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
                                 PieceSink& out, std::span<const size_t> boundaries, size_t workers) {
+  // Each piece numbers on from the lines before it, as wide as the whole text's last number.
+  std::vector<size_t> firstLines;
+  size_t lastLine = 0;
+  if (options.lineNumbers) {
+    firstLines.reserve(boundaries.size() + 1);
+    firstLines.push_back(1);
+    size_t lines = 0, at = 0;
+    for (size_t boundary : boundaries) {
+      lines += LastLineNumber(source.substr(std::min(at, boundary), boundary - std::min(at, boundary)));
+      at = std::max(at, boundary);
+      firstLines.push_back(lines + 1);
+    }
+    lastLine = lines + LastLineNumber(source.substr(at));
+  }
   ConvertInPieces(
       source,
-      [&](TextView piece, const KeyWordTable& table, CodeWriter& writer) {
-        ConvertWithOptions(piece, tabReplacement, markup, options, table, writer);
+      [&](TextView piece, size_t index, const KeyWordTable& table, CodeWriter& writer) {
+        if (!options.lineNumbers) return ConvertWithOptions(piece, tabReplacement, markup, options, table, writer);
+        ConversionOptions numbered = options;
+        numbered.firstLine = firstLines[index];
+        numbered.lastLine = lastLine;
+        ConvertWithOptions(piece, tabReplacement, markup, numbered, table, writer);
       },
       keyWords, lineBreak, out, boundaries, workers);
 }
@@ -135,7 +155,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
     ConvertedPiece piece;
     for (size_t index = 0; index < pieces; ++index) {
       automation::CheckInterruption();
-      ConvertPiece(pieceText(index), convert, keyWords, lineBreak, out, piece);
+      ConvertPiece(pieceText(index), index, convert, keyWords, lineBreak, out, piece);
       out.Take(piece);
       piece.text.Remove(0, piece.text.Length());
     }
@@ -174,7 +194,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
       }
       try {
         if (!result.piece) result.piece = std::make_unique<ConvertedPiece>();
-        ConvertPiece(pieceText(index), convert, *tables[worker], lineBreak, out, *result.piece);
+        ConvertPiece(pieceText(index), index, convert, *tables[worker], lineBreak, out, *result.piece);
       } catch (...) {
         result.error = std::current_exception();
       }
@@ -256,8 +276,8 @@ bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const
 bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, const Markup& markup,
                                   const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
                                   PieceSink& out, size_t minUnits) {
-  // Line numbers count on from piece to piece, and a tab text that makes lines escapes whole.
-  if (options.lineNumbers || !options.lineEndsStayPut || source.size() < minUnits) return false;
+  // A tab text that makes lines escapes whole.
+  if (!options.lineEndsStayPut || source.size() < minUnits) return false;
   std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
   ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries,

@@ -79,8 +79,8 @@ void EscapeAndColorizeInPieces(automation::TextView source, automation::TextView
                                std::span<const size_t> boundaries, size_t workers);
 
 // The same for what ConvertWithOptions through a CodeWriter with `lineBreak` appends, for
-// options without line numbers and with line ends that stay put, converting the pieces that
-// `boundaries` (from StatelessLineStarts) cut on `workers` threads.
+// options with line ends that stay put, converting the pieces that `boundaries` (from
+// StatelessLineStarts) cut on `workers` threads; line numbers count on from piece to piece.
 void ConvertWithOptionsInPieces(automation::TextView source, automation::TextView tabReplacement,
                                 const Markup& markup, const ConversionOptions& options, const KeyWordTable& keyWords,
                                 automation::TextView lineBreak, PieceSink& out,
