@@ -155,6 +155,12 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
     ConvertedPiece piece;
     for (size_t index = 0; index < pieces; ++index) {
       automation::CheckInterruption();
+      if (StringBuilder* direct = out.Direct()) {
+        CodeWriter writer(*direct, lineBreak);
+        convert(pieceText(index), index, keyWords, writer);
+        writer.Finish();
+        continue;
+      }
       ConvertPiece(pieceText(index), index, convert, keyWords, lineBreak, out, piece);
       out.Take(piece);
       piece.text.Remove(0, piece.text.Length());

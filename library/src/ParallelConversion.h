@@ -33,6 +33,9 @@ class PieceSink {
   virtual void Prepare(ConvertedPiece& piece) const { (void)piece; }
   // Runs on the calling thread for every piece in source order; the piece is reused after.
   virtual void Take(ConvertedPiece& piece) = 0;
+  // Where one worker may write its pieces straight away instead (Prepare and Take then do not
+  // run), or null.
+  virtual StringBuilder* Direct() noexcept { return nullptr; }
 
  protected:
   ~PieceSink() = default;
@@ -43,6 +46,7 @@ class BuilderSink final : public PieceSink {
  public:
   explicit BuilderSink(StringBuilder& out) noexcept : out_(out) {}
   void Take(ConvertedPiece& piece) override { out_.Append(piece.text.View()); }
+  StringBuilder* Direct() noexcept override { return &out_; }
 
  private:
   StringBuilder& out_;
