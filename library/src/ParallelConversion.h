@@ -57,7 +57,7 @@ inline constexpr size_t kParallelMinUnits = size_t{1} << 20;
 // Source units of one piece, before it is moved to the next line start.
 inline constexpr size_t kPieceUnits = size_t{1} << 16;
 // Workers at most, whatever the core count: past this the calling thread, which copies every
-// piece into the output, is what bounds the speed.
+// piece into the output or writes its bytes, is what bounds the speed.
 inline constexpr size_t kMaxWorkers = 8;
 
 // The workers a conversion of `sourceUnits` units uses: 1 below kParallelMinUnits, else one per
