@@ -100,18 +100,21 @@ void ConversionRun::ConvertInput(const std::string& input) {
   if (options_.separator) convert.SetSeperator(*options_.separator);
   if (options_.lineNumbers) convert.SetLineNumbers(true);
   const Text outputPath = OutputPathFor(input);
-  if (!outputPath.empty()) {
+  if (!outputPath.empty()) RefuseEarlierOutput(outputPath);
+  if (!outputPath.empty() && vindral::IsReplacedAtomically(outputPath)) {
     // Straight into the file as it is converted; a failure on the way leaves the old file whole.
-    RefuseEarlierOutput(outputPath);
     vindral::WriteFileAtomically(
         outputPath, [&](const vindral::ByteWriter& write) { convert.ConvertCodeTo(encoding_, write); }, inputFiles_);
     writtenFiles_.Add(outputPath);
     return;
   }
-  // Standard output cannot take back half a document: it gets the whole one or nothing.
+  // Standard output, a pipe or a device cannot take back half a document: it gets the whole one
+  // or nothing.
   convert.ConvertCode();
   if (!convert.StringOutput()) automation::Raise(automation::errors::ObjectVariableNotSet);
-  Deliver(convert.StringOutput()->View());
+  if (outputPath.empty()) return Deliver(convert.StringOutput()->View());
+  vindral::WriteOutputFile(outputPath, convert.StringOutput()->View(), inputFiles_, encoding_);
+  writtenFiles_.Add(outputPath);
 }
 
 Text ConversionRun::ReadInput(const std::string& input) const {

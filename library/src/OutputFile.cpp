@@ -342,6 +342,11 @@ void WriteFileAtomically(TextView path, const std::function<void(const ByteWrite
   temporary.Commit();
 }
 
+bool IsReplacedAtomically(TextView path) {
+  struct stat info;
+  return ::stat(files::NativePath(path).c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
 void WriteFileAtomically(TextView path, std::string_view bytes, std::span<const Text> inputs) {
   WriteFileAtomically(path, [&](const ByteWriter& write) { write(bytes); }, FileSet(inputs));
 }
