@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "FileErrors.h"
+#include "LargeMemory.h"
 #include "NamePattern.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
@@ -72,7 +73,10 @@ int OpenRetrying(const std::string& path, int flags) {
 std::string ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData) {
   constexpr size_t kLargest = INT32_MAX;
   if (sizeHint > kLargest) automation::Raise(automation::errors::OutOfMemory);
-  std::string bytes(std::max<size_t>(sizeHint + 1, 4096), '\0');
+  std::string bytes;
+  bytes.reserve(std::max<size_t>(sizeHint + 1, 4096));
+  PreferHugePages(bytes.data(), bytes.capacity());
+  bytes.resize(bytes.capacity());
   size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {

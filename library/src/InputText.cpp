@@ -5,6 +5,7 @@
 #include <array>
 
 #include "FileHelpers.h"
+#include "LargeMemory.h"
 #include "ParallelConversion.h"
 #include "SourceDecoder.h"
 #include "automation/CodePage.h"
@@ -109,7 +110,11 @@ Text InputTextFromBytes(std::string_view bytes, std::string_view codePage) {
 }
 
 void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage) {
-  const TextView text = DecodeInput(bytes, codePage, [&](size_t units) { return builder.AppendRoom(units); });
+  const TextView text = DecodeInput(bytes, codePage, [&](size_t units) {
+    char16_t* room = builder.AppendRoom(units);
+    PreferHugePages(room, units * sizeof(char16_t));  // fresh storage, written once from front to back
+    return room;
+  });
   builder.CommitAppend(text.size());
 }
 
