@@ -70,18 +70,17 @@ int OpenRetrying(const std::string& path, int flags) {
 // reports 0, a growing file too little), so a regular file takes one more read to see its end.
 // With `waitForData` (a pipe or device, opened non-blocking) every read first waits until there is
 // something to read or the writer has gone, so a pipe whose writer has not yet come is waited for.
-std::string ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData) {
+FileBytes ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData) {
   constexpr size_t kLargest = INT32_MAX;
   if (sizeHint > kLargest) automation::Raise(automation::errors::OutOfMemory);
-  std::string bytes;
-  bytes.reserve(std::max<size_t>(sizeHint + 1, 4096));
-  PreferHugePages(bytes.data(), bytes.capacity());
-  bytes.resize(bytes.capacity());
+  FileBytes bytes;
+  bytes.Resize(std::max<size_t>(sizeHint + 1, 4096));
+  PreferHugePages(bytes.data(), bytes.size());
   size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
       if (filled > kLargest) automation::Raise(automation::errors::OutOfMemory);
-      bytes.resize(std::min(bytes.size() * 2, kLargest + 1));
+      bytes.Resize(std::min(bytes.size() * 2, kLargest + 1));
     }
     if (waitForData) {
       pollfd ready{fd, POLLIN, 0};
@@ -93,7 +92,7 @@ std::string ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData) 
     if (count == 0) break;
     filled += static_cast<size_t>(count);
   }
-  bytes.resize(filled);
+  bytes.Resize(filled);
   return bytes;
 }
 
@@ -149,7 +148,16 @@ std::vector<Text> ListFolder(TextView folder, TextView pattern, int32_t attribut
   return names;
 }
 
-std::string ReadBytes(TextView path) {
+void FileBytes::Resize(size_t bytes) {
+  if (bytes == size_) return;
+  void* resized = std::realloc(data_.get(), std::max<size_t>(bytes, 1));
+  if (!resized) automation::Raise(automation::errors::OutOfMemory);
+  data_.release();
+  data_.reset(static_cast<char*>(resized));
+  size_ = bytes;
+}
+
+FileBytes ReadBytes(TextView path) {
   if (path.empty()) RaiseFileError(automation::errors::PathFileAccessError, path);
   const std::string native = NativePath(path);
   // Non-blocking, so that opening a pipe does not wait for its writer; ReadToEnd waits for the data.
