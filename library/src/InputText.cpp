@@ -67,9 +67,11 @@ TextView DecodeInput(std::string_view bytes, std::string_view codePage, Room roo
     return WriteWithCrLf(DecodeUtf16(bytes.substr(kUtf16LittleMark.size()), false), room);
   if (bytes.starts_with(kUtf16BigMark))
     return WriteWithCrLf(DecodeUtf16(bytes.substr(kUtf16BigMark.size()), true), room);
-  if (!codePage.empty()) return WriteWithCrLf(automation::DecodeWith(bytes, codePage), room);
-  // ASCII alone says nothing about the code page, so it takes one multi-byte sequence to choose UTF-8.
+  if (!codePage.empty() && !automation::NamesAnsiCodePage(codePage))
+    return WriteWithCrLf(automation::DecodeWith(bytes, codePage), room);
   const SourceDecoder decoder(bytes, DecoderOptions(bytes.size()));
+  if (!codePage.empty()) return WriteDecoded(decoder, ByteForm::Windows1252, room);  // named, but our own loops
+  // ASCII alone says nothing about the code page, so it takes one multi-byte sequence to choose UTF-8.
   return WriteDecoded(decoder, decoder.Utf8() == Utf8Check::MultiByte ? ByteForm::Utf8 : ByteForm::Windows1252,
                       room);
 }
