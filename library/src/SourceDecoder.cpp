@@ -85,8 +85,9 @@ inline size_t ScanHigh(const unsigned char* p, size_t i, size_t n, Counts& c) {
   return length;
 }
 
-void ScanPlainFrom(const unsigned char* p, size_t i, size_t n, bool afterCr, Counts& c) {
-  while (i < n) {
+// Scans from `i` to `until` (or just past it, to the end of a sequence); where it stopped.
+size_t ScanPlain(const unsigned char* p, size_t i, size_t until, size_t n, bool afterCr, Counts& c) {
+  while (i < until) {
     const unsigned char b = p[i];
     if (b < 0x80) {
       if (b == kLf && !CrBefore(p, i, afterCr)) ++c.bareLineFeeds;
@@ -95,6 +96,7 @@ void ScanPlainFrom(const unsigned char* p, size_t i, size_t n, bool afterCr, Cou
       i += ScanHigh(p, i, n, c);
     }
   }
+  return i;
 }
 
 // One character from the byte at `i` (0x80 up): written at `out`; the bytes it took.
@@ -121,9 +123,10 @@ inline size_t PutHigh(const unsigned char* p, size_t i, char16_t*& out) {
   }
 }
 
+// Decodes from `i` to `until` (or just past it, to the end of a sequence); where it stopped.
 template <ByteForm form>
-char16_t* DecodePlainFrom(const unsigned char* p, size_t i, size_t n, bool afterCr, char16_t* out) {
-  while (i < n) {
+size_t DecodePlain(const unsigned char* p, size_t i, size_t until, bool afterCr, char16_t*& out) {
+  while (i < until) {
     const unsigned char b = p[i];
     if (b < 0x80) {
       if (b == kLf && !CrBefore(p, i, afterCr)) *out++ = u'\r';
@@ -133,7 +136,7 @@ char16_t* DecodePlainFrom(const unsigned char* p, size_t i, size_t n, bool after
       i += PutHigh<form>(p, i, out);
     }
   }
-  return out;
+  return i;
 }
 
 // One vector of bytes: which are from 0x80 up, LF and CR, a bit each.
@@ -160,12 +163,16 @@ inline void ScanVectors(const unsigned char* p, size_t n, bool afterCr, Counts& 
       i += V::kWidth;
       continue;
     }
+    if (m.high & (m.high - 1)) {  // dense: byte by byte costs less than a vector per byte
+      i = ScanPlain(p, i, i + V::kWidth, n, afterCr, c);
+      continue;
+    }
     const unsigned k = static_cast<unsigned>(__builtin_ctz(m.high));
     c.bareLineFeeds += static_cast<size_t>(__builtin_popcount(bare & ((1u << k) - 1)));
     i += k;
     i += ScanHigh(p, i, n, c);
   }
-  ScanPlainFrom(p, i, n, afterCr, c);
+  ScanPlain(p, i, n, n, afterCr, c);
 }
 
 template <ByteForm form, class V>
@@ -179,6 +186,10 @@ inline char16_t* DecodeVectors(const unsigned char* p, size_t n, bool afterCr, c
       out += V::kWidth;
       continue;
     }
+    if (stops & (stops - 1)) {  // as in ScanVectors
+      i = DecodePlain<form>(p, i, i + V::kWidth, afterCr, out);
+      continue;
+    }
     const unsigned k = static_cast<unsigned>(__builtin_ctz(stops));
     i += k;
     out += k;
@@ -190,7 +201,8 @@ inline char16_t* DecodeVectors(const unsigned char* p, size_t n, bool afterCr, c
       i += PutHigh<form>(p, i, out);
     }
   }
-  return DecodePlainFrom<form>(p, i, n, afterCr, out);
+  DecodePlain<form>(p, i, n, afterCr, out);
+  return out;
 }
 
 #if defined(__SSE2__)
@@ -267,7 +279,7 @@ Counts Scan(const unsigned char* p, size_t n, bool afterCr, ByteLoop loop) {
       break;
 #endif
     default:
-      ScanPlainFrom(p, 0, n, afterCr, c);
+      ScanPlain(p, 0, n, n, afterCr, c);
   }
   return c;
 }
@@ -286,7 +298,7 @@ void Decode(const unsigned char* p, size_t n, bool afterCr, char16_t* out, char1
       return;
 #endif
     default:
-      DecodePlainFrom<form>(p, 0, n, afterCr, out);
+      DecodePlain<form>(p, 0, n, afterCr, out);
   }
 }
 
