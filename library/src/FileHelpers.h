@@ -45,9 +45,12 @@ class FileBytes {
   size_t size_ = 0;
 };
 
-// Bytes of a whole file, read to its end (a pipe until its writer closes it). Reading creates
-// nothing: a missing file is error 53, a missing folder 76.
-FileBytes ReadBytes(TextView path);
+// A regular file from this size up may be read by several threads at once.
+inline constexpr size_t kParallelReadBytes = size_t{8} << 20;
+
+// Bytes of a whole file, read to its end (a pipe until its writer closes it), by up to `threads`
+// threads for a large file. Reading creates nothing: a missing file is error 53, a missing folder 76.
+FileBytes ReadBytes(TextView path, size_t threads = 1);
 // ReadBytes decoded with the ANSI code page.
 Text ReadFile(TextView path);
 // The host path ("\" as "/") as UTF-8 for the operating system.

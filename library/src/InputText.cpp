@@ -138,7 +138,8 @@ Text ReadInputFile(TextView path, std::string_view codePage) {
 
 void AppendInputFile(StringBuilder& builder, TextView path, std::string_view codePage) {
   RefuseFolder(path);
-  AppendInputText(builder, files::ReadBytes(path), codePage);
+  // The threads go to work only on a file large enough for them.
+  AppendInputText(builder, files::ReadBytes(path, ConversionWorkers(files::kParallelReadBytes)), codePage);
 }
 
 }  // namespace vindral

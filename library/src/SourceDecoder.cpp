@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <system_error>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "CharacterScanAvx2.h"
+#include "ParallelTasks.h"
 #include "automation/CodePage.h"
 
 namespace vindral {
@@ -300,27 +298,6 @@ void Decode(const unsigned char* p, size_t n, bool afterCr, char16_t* out, char1
     default:
       DecodePlain<form>(p, 0, n, afterCr, out);
   }
-}
-
-// Runs task(0) .. task(tasks - 1) on up to `workers` threads, the calling thread one of them.
-template <class Task>
-void RunTasks(size_t tasks, size_t workers, const Task& task) {
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t t = next.fetch_add(1, std::memory_order_relaxed); t < tasks;
-         t = next.fetch_add(1, std::memory_order_relaxed))
-      task(t);
-  };
-  std::vector<std::thread> helpers;
-  for (size_t w = 1; w < std::min(workers, tasks); ++w) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads do the same work
-    }
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
