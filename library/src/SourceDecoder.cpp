@@ -161,7 +161,8 @@ inline void ScanVectors(const unsigned char* p, size_t n, bool afterCr, Counts& 
       i += V::kWidth;
       continue;
     }
-    if (m.high & (m.high - 1)) {  // dense: byte by byte costs less than a vector per byte
+    // Dense: byte by byte costs less than a vector again after each of many stops.
+    if (static_cast<size_t>(__builtin_popcount(m.high)) > V::kWidth / 4) {
       i = ScanPlain(p, i, i + V::kWidth, n, afterCr, c);
       continue;
     }
@@ -184,7 +185,7 @@ inline char16_t* DecodeVectors(const unsigned char* p, size_t n, bool afterCr, c
       out += V::kWidth;
       continue;
     }
-    if (stops & (stops - 1)) {  // as in ScanVectors
+    if (static_cast<size_t>(__builtin_popcount(stops)) > V::kWidth / 4) {  // as in ScanVectors
       i = DecodePlain<form>(p, i, i + V::kWidth, afterCr, out);
       continue;
     }
