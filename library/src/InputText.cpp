@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 
 #include "FileHelpers.h"
 #include "LargeMemory.h"
@@ -113,6 +114,9 @@ Text InputTextFromBytes(std::string_view bytes, std::string_view codePage) {
 
 void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage) {
   const TextView text = DecodeInput(bytes, codePage, [&](size_t units) {
+    // Too long for the builder's 32-bit count: said before the room is made and filled.
+    if (units > static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2)
+      automation::Raise(automation::errors::Overflow);
     char16_t* room = builder.AppendRoom(units);
     PreferHugePages(room, units * sizeof(char16_t));  // fresh storage, written once from front to back
     return room;
