@@ -45,7 +45,8 @@ AccurateColorizer::AccurateColorizer(const Markup& markup, TextView codeString, 
       codeEndTag_(Padded(markup.codeEndTag)),
       codeLine_(Padded(markup.codeLine)),
       longestOpener_(std::max({codeBlue_.size, codeGreen_.size, codeString_.size})),
-      quickBits_(keyWords.QuickBits()) {}
+      quickBits_(keyWords.QuickBits()),
+      tab_(Padded(TextView())) {}
 
 void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin,
                                uint32_t previousEnd) {
@@ -120,7 +121,8 @@ size_t NextCr(const char16_t* p, size_t i, size_t n) noexcept {
 // The standard escaping of the units p[i] to p[end - 1] of a line free of CR, written at `d`;
 // returns the end of what it wrote. As in EscapeLine, a space at the line start (p[0]) or after a
 // space or LF becomes a no-break space. Reads units up to p[readable - 1], and p[-1] when
-// `front` (the LF in front of the line); writes up to 8 units past what it returns.
+// `front` (the LF in front of the line); reads `tab` and writes at `d` up to kCopyOverrun units
+// past their ends.
 [[gnu::always_inline]] inline char16_t* EscapeRun(const char16_t* p, size_t i, size_t end, size_t readable, bool front, TextView tab,
                     char16_t* d) noexcept {
   while (i < end) {
@@ -150,8 +152,7 @@ size_t NextCr(const char16_t* p, size_t i, size_t n) noexcept {
 #endif
     const char16_t c = p[i];
     if (c == 9) {
-      std::memcpy(d, tab.data(), tab.size() * sizeof(char16_t));
-      d += tab.size();
+      d = scan::BaselineScan::CopyUnitsPadded(d, tab.data(), tab.size());
     } else if (detail::IsReferenced(c)) {
       d = detail::PutCharacterReference(c, d);
     } else {
@@ -179,6 +180,11 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   if (n * width > kDirectRoom) return TextView::npos;
   const bool front = start > 0;
   LexLine(SourceLine{p, n, front, readable});
+  TextView tab(tab_.text.data(), tab_.size);
+  if (tab != tabReplacement) {
+    tab_ = Padded(tabReplacement);
+    tab = TextView(tab_.text.data(), tab_.size);
+  }
 
   const size_t lineEndSize = n != readable ? out.DirectLineEndSize() : 0;
   const size_t room = n * width + scan::kCopyOverrun + codeLine_.size +
@@ -193,17 +199,17 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   if (markup_.numbers) d = markup_.numbers->Put(d);
   size_t runStart = 0;
   for (const Mark& mark : marks_) {
-    d = EscapeRun(p, runStart, mark.begin, readable, front, tabReplacement, d);
+    d = EscapeRun(p, runStart, mark.begin, readable, front, tab, d);
     put(Opener(mark.kind));
     if (mark.plain && mark.end + scan::kCopyOverrun <= readable) {
       d = scan::BaselineScan::CopyUnitsPadded(d, p + mark.begin, mark.end - mark.begin);
     } else {
-      d = EscapeRun(p, mark.begin, mark.end, readable, front, tabReplacement, d);
+      d = EscapeRun(p, mark.begin, mark.end, readable, front, tab, d);
     }
     put(codeEndTag_);
     runStart = mark.end;
   }
-  d = EscapeRun(p, runStart, n, readable, front, tabReplacement, d);
+  d = EscapeRun(p, runStart, n, readable, front, tab, d);
   d = scan::BaselineScan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
   out.Commit(static_cast<size_t>(d - first));
   return start + n;

@@ -110,6 +110,8 @@ class AccurateColorizer {
   uint8_t flags_ = 0;
   std::span<const Decoration> decorations_;
   std::vector<Mark> merged_;
+  // The tab text ColorizeSourceLine was last given, with room to read past it.
+  LineColorizer::PaddedText tab_;
 };
 
 }  // namespace vindral
