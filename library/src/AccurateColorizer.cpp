@@ -180,11 +180,11 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   if (n * width > kDirectRoom) return TextView::npos;
   const bool front = start > 0;
   LexLine(SourceLine{p, n, front, readable});
-  TextView tab(tab_.text.data(), tab_.size);
-  if (tab != tabReplacement) {
+  if (tabReplacement.data() != tabOf_ || tabReplacement.size() != tab_.size) {
     tab_ = Padded(tabReplacement);
-    tab = TextView(tab_.text.data(), tab_.size);
+    tabOf_ = tabReplacement.data();
   }
+  const TextView tab(tab_.text.data(), tab_.size);
 
   const size_t lineEndSize = n != readable ? out.DirectLineEndSize() : 0;
   const size_t room = n * width + scan::kCopyOverrun + codeLine_.size +

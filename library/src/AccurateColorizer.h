@@ -110,8 +110,10 @@ class AccurateColorizer {
   uint8_t flags_ = 0;
   std::span<const Decoration> decorations_;
   std::vector<Mark> merged_;
-  // The tab text ColorizeSourceLine was last given, with room to read past it.
+  // The tab text ColorizeSourceLine was last given, with room to read past it, and where the
+  // caller keeps it (a colorizer serves one conversion, whose tab text stays as it is).
   LineColorizer::PaddedText tab_;
+  const char16_t* tabOf_ = nullptr;
 };
 
 }  // namespace vindral
