@@ -190,6 +190,12 @@ void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine
   decorations_ = {};
 }
 
+void AccurateColorizer::EmptyLines(size_t count, CodeWriter& out) {
+  if (count == 0) return;
+  state_ = VbLineLexer::State();
+  out.WriteLineEnds(count);
+}
+
 void AccurateColorizer::WriteDirect(const EscapedLine& line, bool lineEnd, CodeWriter& out) {
   const size_t lineEndSize = lineEnd ? out.DirectLineEndSize() : 0;
   const size_t room = line.length + scan::kCopyOverrun + codeLine_.size +

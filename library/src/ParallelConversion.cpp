@@ -14,6 +14,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "LongLineCuts.h"
 #include "OptionalConversion.h"
 #include "VbLineLexer.h"
 #include "vindral/Library.h"
@@ -69,8 +70,8 @@ std::vector<size_t> LineStartsAtOrAfter(TextView source, std::span<const size_t>
     // A line starts at 0, at the end, or just past a CR LF; else at the end of the next CR LF,
     // which may be the one `at` splits.
     if (at > 0 && at < source.size() && !(at >= 2 && source[at - 2] == u'\r' && source[at - 1] == u'\n')) {
-      const size_t cr = source.find(u"\r\n", at - 1);
-      at = cr == TextView::npos ? source.size() : cr + 2;
+      const size_t cr = FindLineEnd(source.data(), at - 1, source.size());
+      at = cr == source.size() ? cr : cr + 2;
     }
     starts.push_back(at);
     last = at;
@@ -78,18 +79,22 @@ std::vector<size_t> LineStartsAtOrAfter(TextView source, std::span<const size_t>
   return starts;
 }
 
+bool PreviousLineMayGoOn(TextView source, size_t at) {
+  if (at < 2) return false;
+  size_t end = at - 2;  // the previous line's CR LF
+  while (end > 0 && ClassOf(source[end - 1]) == VbClass::Blank &&
+         !(source[end - 1] == u'\n' && end >= 2 && source[end - 2] == u'\r'))
+    --end;
+  return end > 0 && source[end - 1] == u'_';
+}
+
 std::vector<size_t> StatelessLineStarts(TextView source, std::vector<size_t> boundaries) {
   size_t last = 0;
   for (size_t& at : boundaries) {
     at = std::max(at, last);
-    while (at > 0 && at < source.size()) {
-      size_t end = at - 2;  // the previous line's CR LF
-      while (end > 0 && ClassOf(source[end - 1]) == VbClass::Blank && !(source[end - 1] == u'\n' && end >= 2 &&
-                                                                         source[end - 2] == u'\r'))
-        --end;
-      if (end == 0 || source[end - 1] != u'_') break;
-      const size_t next = source.find(u"\r\n", at);
-      at = next == TextView::npos ? source.size() : next + 2;
+    while (at > 0 && at < source.size() && PreviousLineMayGoOn(source, at)) {
+      const size_t next = FindLineEnd(source.data(), at, source.size());
+      at = next == source.size() ? next : next + 2;
     }
     last = at;
   }
@@ -254,11 +259,18 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
                                   const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
                                   StringBuilder& out) {
   // Line numbers count on from piece to piece, and a tab text that makes lines escapes whole.
-  if (options.lineNumbers || !options.lineEndsStayPut) return false;
+  if (options.lineNumbers || !options.lineEndsStayPut || source.size() < kParallelMinUnits) return false;
   const size_t workers = ConversionWorkers(source.size());
-  if (workers <= 1) return false;
+  if (workers <= 1 && !options.accurate) return false;
   std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+  // A long line falls on several workers only where it can be cut. Cut, it also converts faster
+  // on one: its escaped copy no longer outgrows the caches.
+  if (options.accurate) {
+    const size_t lineStarts = boundaries.size();
+    boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+    if (workers <= 1 && boundaries.size() == lineStarts) return false;
+  }
   ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
   return true;
 }

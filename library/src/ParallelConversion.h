@@ -38,6 +38,10 @@ std::vector<size_t> LineStartsAtOrAfter(automation::TextView source, std::span<c
 // statement or comment going on.
 std::vector<size_t> StatelessLineStarts(automation::TextView source, std::vector<size_t> boundaries);
 
+// Whether the line in front of the line start `at` may carry the accurate lexer's state into the
+// line at `at`: it ends in "_" and blanks.
+bool PreviousLineMayGoOn(automation::TextView source, size_t at);
+
 // Appends to `out` what LineColorizer::EscapeAndColorize through a CodeWriter with `lineBreak`
 // appends (`tabReplacement` free of CR and LF), converting the pieces that `boundaries` (line
 // starts, ascending) cut on `workers` threads. Each worker looks keywords up in its own copy of
@@ -49,14 +53,16 @@ void EscapeAndColorizeInPieces(automation::TextView source, automation::TextView
 
 // Appends to `out` what ConvertWithOptions through a CodeWriter with `lineBreak` appends, for
 // options without line numbers and with line ends that stay put, converting the pieces that
-// `boundaries` (from StatelessLineStarts) cut on `workers` threads.
+// `boundaries` (from StatelessLineStarts, for accurate colouring also CutsInsideLongLines) cut on
+// `workers` threads.
 void ConvertWithOptionsInPieces(automation::TextView source, automation::TextView tabReplacement,
                                 const Markup& markup, const ConversionOptions& options, const KeyWordTable& keyWords,
                                 automation::TextView lineBreak, StringBuilder& out,
                                 std::span<const size_t> boundaries, size_t workers);
 
 // The same with pieces of about kPieceUnits and ConversionWorkers(source.size()) workers; returns
-// false, having done nothing, when that is one worker (the caller converts on its own thread).
+// false, having done nothing, when that is one worker (the caller converts on its own thread),
+// except that accurate colouring of a source with long lines it can cut goes in pieces on one.
 bool EscapeAndColorizeInParallel(automation::TextView source, automation::TextView tabReplacement,
                                  const Markup& markup, const KeyWordTable& keyWords, automation::TextView lineBreak,
                                  StringBuilder& out);
