@@ -173,7 +173,9 @@ void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& ke
              std::vector<size_t>& cuts) {
   if (StatementIsRem(p, begin, end)) return;
   size_t target = begin + pieceUnits;
-  size_t retry = 0;  // after a place that fails, the next one tried lies past its look-ahead
+  // After a place that fails, the next one tried lies past its look-ahead: with pieces of that
+  // length or more the look-aheads read no unit twice.
+  size_t retry = 0;
   StatementColons colons(p, begin, end);
   for (size_t colon = colons.Next(); colon < end; colon = colons.Next()) {
     if (colon + 1 < end && p[colon + 1] == u'=') continue;  // a named argument
@@ -186,7 +188,7 @@ void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& ke
         cuts.push_back(at);
         target = at + pieceUnits;
       } else {
-        retry = at + kLookAhead;
+        retry = at + std::min(kLookAhead, pieceUnits);
       }
     }
   }
