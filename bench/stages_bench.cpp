@@ -245,6 +245,26 @@ void BM_AccurateStatementLines(benchmark::State& state) {
 }
 BENCHMARK(BM_AccurateStatementLines)->Unit(benchmark::kMillisecond);
 
+// The seed colorizer on the long line whole, and on the same statements one to a line: it cuts
+// no line, so this is what one long line costs it on one thread.
+void BM_SeedLongLine(benchmark::State& state) {
+  Fixture& shared = Shared();
+  const LongLineFixture& f = LongShared();
+  const Text lines = LongLine(kSourceUnits, u"\r\n");
+  const TextView source = state.range(0) ? TextView(f.source) : TextView(lines);
+  vindral::LineColorizer colorizer(f.markup, shared.convert->KeyWords());
+  for (auto _ : state) {
+    StringBuilder out;
+    vindral::CodeWriter writer(out, shared.lineBreak);
+    colorizer.EscapeAndColorize(source, shared.tab, writer);
+    writer.Finish();
+    benchmark::DoNotOptimize(out.View().data());
+  }
+  state.SetLabel(state.range(0) ? "one line" : "lines");
+  CountUnits(state, source.size());
+}
+BENCHMARK(BM_SeedLongLine)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // Empty lines only, accurately and with the seed colorizer, on one thread.
 void BM_EmptyLines(benchmark::State& state) {
   Fixture& shared = Shared();
