@@ -259,18 +259,13 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
                                   const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
                                   StringBuilder& out) {
   // Line numbers count on from piece to piece, and a tab text that makes lines escapes whole.
-  if (options.lineNumbers || !options.lineEndsStayPut || source.size() < kParallelMinUnits) return false;
+  if (options.lineNumbers || !options.lineEndsStayPut) return false;
   const size_t workers = ConversionWorkers(source.size());
-  if (workers <= 1 && !options.accurate) return false;
+  if (workers <= 1) return false;
   std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-  // A long line falls on several workers only where it can be cut. Cut, it also converts faster
-  // on one: its escaped copy no longer outgrows the caches.
-  if (options.accurate) {
-    const size_t lineStarts = boundaries.size();
-    boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
-    if (workers <= 1 && boundaries.size() == lineStarts) return false;
-  }
+  // A long line falls on several workers only where it can be cut.
+  if (options.accurate) boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
   ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
   return true;
 }

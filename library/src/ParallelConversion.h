@@ -61,8 +61,7 @@ void ConvertWithOptionsInPieces(automation::TextView source, automation::TextVie
                                 std::span<const size_t> boundaries, size_t workers);
 
 // The same with pieces of about kPieceUnits and ConversionWorkers(source.size()) workers; returns
-// false, having done nothing, when that is one worker (the caller converts on its own thread),
-// except that accurate colouring of a source with long lines it can cut goes in pieces on one.
+// false, having done nothing, when that is one worker (the caller converts on its own thread).
 bool EscapeAndColorizeInParallel(automation::TextView source, automation::TextView tabReplacement,
                                  const Markup& markup, const KeyWordTable& keyWords, automation::TextView lineBreak,
                                  StringBuilder& out);

@@ -227,7 +227,7 @@ TEST(LongLineCuts, CutLinesGiveTheTextAndCapacityOfWholeLines) {
   EXPECT_GT(cutsMade, 100u);  // the sources are cut at many places
 }
 
-// A source of one long line converts in pieces by itself, on one thread or on several.
+// A large source of one long line converts in pieces on several threads by itself.
 TEST(LongLineCuts, LongLineOfALargeSourceConvertsInPieces) {
   const KeyWordTable table = Table();
   Text line;
@@ -246,13 +246,11 @@ TEST(LongLineCuts, LongLineOfALargeSourceConvertsInPieces) {
   options.accurate = true;
   options.codeString = u"[S]";
   const Result one = OneThread(source, u"  ", markup, options, table, u"<br>");
-  for (size_t threads : {0u, 1u}) {
-    SetConversionThreads(threads);
-    StringBuilder out;
-    out.Append(u"[BEGIN]");
-    EXPECT_TRUE(ConvertWithOptionsInParallel(source, u"  ", markup, options, table, u"<br>", out));
-    EXPECT_EQ((Result{out.ToString(), out.Capacity()}), one) << threads << " threads";
-  }
+  SetConversionThreads(4);
+  StringBuilder out;
+  out.Append(u"[BEGIN]");
+  EXPECT_TRUE(ConvertWithOptionsInParallel(source, u"  ", markup, options, table, u"<br>", out));
+  EXPECT_EQ((Result{out.ToString(), out.Capacity()}), one);
   SetConversionThreads(0);
 }
 
