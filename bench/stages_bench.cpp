@@ -186,16 +186,20 @@ LongLineFixture& LongShared() {
   return *fixture;
 }
 
-// The serial scan that finds where one long line may be cut.
+// The serial scan that finds where one long line may be cut: the whole line, and a part that
+// stays in the caches.
 void BM_LongLineCuts(benchmark::State& state) {
   const LongLineFixture& f = LongShared();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        vindral::CutsInsideLongLines(f.source, {f.source.size()}, Shared().convert->KeyWords(), false));
-  state.counters["cuts"] = static_cast<double>(f.boundaries.size() - 1);
-  CountUnits(state, f.source.size());
+  const TextView source = TextView(f.source).substr(0, static_cast<size_t>(state.range(0)));
+  size_t cuts = 0;
+  for (auto _ : state) {
+    cuts = vindral::CutsInsideLongLines(source, {source.size()}, Shared().convert->KeyWords(), false).size() - 1;
+    benchmark::DoNotOptimize(cuts);
+  }
+  state.counters["cuts"] = static_cast<double>(cuts);
+  CountUnits(state, source.size());
 }
-BENCHMARK(BM_LongLineCuts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineCuts)->Arg(kSourceUnits)->Arg(1 << 18)->Unit(benchmark::kMillisecond);
 
 // Accurate colouring of the long line in the pieces its cuts make, on 1 worker and on one per core.
 void BM_AccurateLongLinePieces(benchmark::State& state) {
