@@ -194,10 +194,47 @@ void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& ke
   }
 }
 
-}  // namespace
+// The first comment marker of the seed colorizer in [begin, end): "'" or "REM"; `end` when none.
+size_t FirstSeedMarker(const char16_t* p, size_t begin, size_t end) noexcept {
+  for (size_t i = begin; i < end; ++i)
+    if (p[i] == u'\'' || (p[i] == u'R' && i + 2 < end && p[i + 1] == u'E' && p[i + 2] == u'M')) return i;
+  return end;
+}
 
-std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> boundaries, const KeyWordTable& keyWords,
-                                        bool separator, size_t pieceUnits) {
+// Whether the seed colorizer's first two words of [p, p + n), read as a line of its own, get the
+// answers they get further on in a line. Its words end with their word-end character.
+bool NextSeedWordsIgnorePlace(const char16_t* p, size_t n, const KeyWordTable& keyWords) {
+  size_t begin = 0;
+  for (int w = 0; w < 2 && begin < n; ++w) {
+    size_t end = begin;
+    while (end < n && end - begin < kLookAhead && !IsWordEnd(p[end])) ++end;
+    if (end - begin == kLookAhead) return false;
+    end = end < n ? end + 1 : n;
+    if (!AnswerIgnoresPlace(keyWords, TextView(p + begin, end - begin))) return false;
+    begin = end;
+  }
+  return true;
+}
+
+// Adds to `cuts` the seed colorizer's cuts inside the line [begin, end).
+void SeedCutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
+                 std::vector<size_t>& cuts) {
+  // A comment runs from its marker's word to the line end: no cut after the marker.
+  const size_t marker = FirstSeedMarker(p, begin, end);
+  for (size_t at = begin + pieceUnits; at < marker; ++at) {
+    // After a space no CR pairs across the cut, and in front of a letter no space rule applies.
+    if (p[at - 1] == u' ' && p[at] < 128 && ClassOf(p[at]) == VbClass::Letter &&
+        NextSeedWordsIgnorePlace(p + at, end - at, keyWords)) {
+      cuts.push_back(at);
+      at += pieceUnits - 1;
+    }
+  }
+}
+
+// Cuts inside the long lines of the pieces that `boundaries` make, by `cutLine`.
+template <class CutLineWith>
+std::vector<size_t> CutLongLines(TextView source, std::vector<size_t> boundaries, bool separator, size_t pieceUnits,
+                                 bool afterContinuations, CutLineWith&& cutLine) {
   pieceUnits = std::max<size_t>(pieceUnits, 1);
   const char16_t* const p = source.data();
   std::vector<size_t> cuts;
@@ -208,9 +245,9 @@ std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> bou
     if (end <= begin || end - begin <= 2 * pieceUnits) continue;
     for (size_t lineStart = begin; lineStart < end;) {
       const size_t lineEnd = FindLineEnd(p, lineStart, end);
-      if (lineEnd - lineStart > pieceUnits && !PreviousLineMayGoOn(source, lineStart) &&
+      if (lineEnd - lineStart > pieceUnits && (afterContinuations || !PreviousLineMayGoOn(source, lineStart)) &&
           !(separator && MayHoldProcedureWord(p + lineStart, lineEnd - lineStart)))
-        CutLine(p, lineStart, lineEnd, keyWords, pieceUnits, cuts);
+        cutLine(p, lineStart, lineEnd, pieceUnits, cuts);
       lineStart = lineEnd + 2;
     }
   }
@@ -218,6 +255,24 @@ std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> bou
   std::vector<size_t> merged(boundaries.size() + cuts.size());
   std::merge(boundaries.begin(), boundaries.end(), cuts.begin(), cuts.end(), merged.begin());
   return merged;
+}
+
+}  // namespace
+
+std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> boundaries, const KeyWordTable& keyWords,
+                                        bool separator, size_t pieceUnits) {
+  return CutLongLines(source, std::move(boundaries), separator, pieceUnits, false,
+                      [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
+                        CutLine(p, begin, end, keyWords, units, cuts);
+                      });
+}
+
+std::vector<size_t> SeedCutsInsideLongLines(TextView source, std::vector<size_t> boundaries,
+                                            const KeyWordTable& keyWords, bool separator, size_t pieceUnits) {
+  return CutLongLines(source, std::move(boundaries), separator, pieceUnits, true,
+                      [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
+                        SeedCutLine(p, begin, end, keyWords, units, cuts);
+                      });
 }
 
 }  // namespace vindral

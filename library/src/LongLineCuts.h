@@ -30,6 +30,14 @@ std::vector<size_t> CutsInsideLongLines(automation::TextView source, std::vector
                                         const KeyWordTable& keyWords, bool separator,
                                         size_t pieceUnits = kPieceUnits);
 
+// The same for the seed colorizer, which reads no strings and carries nothing from line to line:
+// cuts just after a space, in front of a letter, before the line's first comment marker ("'" or
+// "REM"), where neither of the next two words is a keyword whose answer depends on the words in
+// front of it; with `separator`, only in lines without a procedure keyword.
+std::vector<size_t> SeedCutsInsideLongLines(automation::TextView source, std::vector<size_t> boundaries,
+                                            const KeyWordTable& keyWords, bool separator,
+                                            size_t pieceUnits = kPieceUnits);
+
 // The position of the first CR LF from `from` on before `n`, or `n`: sixteen units at a time, and
 // one at a time.
 size_t FindLineEnd(const char16_t* p, size_t from, size_t n) noexcept;

@@ -235,6 +235,12 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   }
 }
 
+bool HoldsLineEndUnit(const Markup& markup) {
+  for (TextView text : {markup.codeBlue, markup.codeGreen, markup.codeEndTag, markup.codeLine})
+    if (text.find_first_of(u"\r\n") != TextView::npos) return true;
+  return false;
+}
+
 // Piece boundaries of about kPieceUnits each, at line starts.
 std::vector<size_t> PieceBoundaries(TextView source) {
   std::vector<size_t> targets;
@@ -250,8 +256,11 @@ bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const
                                  const KeyWordTable& keyWords, TextView lineBreak, StringBuilder& out) {
   const size_t workers = ConversionWorkers(source.size());
   if (workers <= 1) return false;
-  EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, PieceBoundaries(source),
-                            workers);
+  std::vector<size_t> boundaries = PieceBoundaries(source);
+  // A keyword's end tag may end a piece cut inside a line: with markup free of CR and LF it pairs
+  // with nothing that follows.
+  if (!HoldsLineEndUnit(markup)) boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+  EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, boundaries, workers);
   return true;
 }
 
@@ -265,7 +274,11 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
   std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
   // A long line falls on several workers only where it can be cut.
-  if (options.accurate) boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+  if (options.accurate) {
+    boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+  } else if (!HoldsLineEndUnit(markup)) {
+    boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+  }
   ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
   return true;
 }

@@ -121,6 +121,39 @@ TEST(LongLineCuts, CutsStandAfterStatementSeparatorsOnly) {
   }
 }
 
+// The seed colorizer's cuts, marked the same way.
+TEST(LongLineCuts, SeedCutsStandAfterSpacesBeforeTheFirstMarker) {
+  struct Case {
+    const char16_t* marked;
+    bool separator;
+  };
+  const Case cases[] = {
+      {u"a = 1 |b = 2", false},
+      {u"a  |b.c(d)", false},   // after a space only
+      {u"a |b ' c d", false},    // not after the comment marker
+      {u"a |bREM c d", false},   // in front of the word that holds it, at most
+      {u"\"a |b\" |c", false},   // strings are plain text here
+      {u"a b Get |c", false},    // a keyword that looks at the word in front
+      {u"a \u00E9 |b\rc", false},
+      {u"a |b |Sub |c", false},
+      {u"a b Sub c", true},
+      {u"x _\r\na |b", false},  // nothing goes on from line to line
+  };
+  const KeyWordTable table = Table();
+  for (const Case& c : cases) {
+    Text source;
+    std::vector<size_t> expected;
+    for (const char16_t* u = c.marked; *u; ++u) {
+      if (*u == u'|') {
+        expected.push_back(source.size());
+      } else {
+        source += *u;
+      }
+    }
+    EXPECT_EQ(SeedCutsInsideLongLines(source, {}, table, c.separator, 1), expected) << automation::ToUtf8(c.marked);
+  }
+}
+
 struct Styles {
   const char* name;
   Text blue, green, endTag, line, lineBreak;
@@ -130,6 +163,7 @@ const Styles kStyles[] = {
     {"html", u"<b>", u"<i>", u"</>", u"<hr>", u"<br>"},
     {"no line break", u"[K]", u"[C]", u"[/]", u"", u""},
     {"markup holding CR LF and lone CRs", u"[K]\r\n", u"\r[C]", u"[/]\r", u"\r\n[L]\r\n", u"[BR]"},
+    {"markup that pairs CR and LF across marks", u"\n[K]", u"\n[C]", u"[/]\r", u"[L]", u"<br>"},
 };
 
 // Long lines of statements that meet at every awkward place: strings holding colons and quotes,
@@ -227,7 +261,67 @@ TEST(LongLineCuts, CutLinesGiveTheTextAndCapacityOfWholeLines) {
   EXPECT_GT(cutsMade, 100u);  // the sources are cut at many places
 }
 
-// A large source of one long line converts in pieces on several threads by itself.
+bool HoldsLineEndUnit(const Styles& style) {
+  for (const Text* text : {&style.blue, &style.green, &style.endTag, &style.line})
+    if (text->find_first_of(u"\r\n") != Text::npos) return true;
+  return false;
+}
+
+// The seed colorizer cut wherever its cuts are allowed: the text and capacity of whole lines, for
+// markup free of CR and LF (a keyword's end tag may end a piece, and could pair with what follows).
+TEST(LongLineCuts, SeedCutLinesGiveTheTextAndCapacityOfWholeLines) {
+  const KeyWordTable table = Table();
+  std::mt19937 random(78);
+  size_t cutsMade = 0;
+  for (const Styles& style : kStyles) {
+    if (HoldsLineEndUnit(style)) continue;
+    for (bool separator : {false, true}) {
+      const Markup markup{style.blue, style.green, style.endTag, style.line, separator};
+      for (bool plain : {false, true}) {
+        const Text tab = u"  ";
+        // Fewer comment markers than in the accurate sources: each ends the cuts of its line.
+        Text source = RandomLongLines(random, 12);
+        for (char16_t& c : source)
+          if (c == u'\'' && random() % 4) c = u'"';
+        Result one;
+        const std::vector<size_t> cuts = SeedCutsInsideLongLines(source, {}, table, separator, 1);
+        cutsMade += cuts.size();
+        auto inPieces = [&](const std::vector<size_t>& boundaries, size_t workers) {
+          StringBuilder out;
+          out.Append(u"[BEGIN]");
+          if (plain) {
+            ConversionOptions options;
+            options.plainEscaping = true;
+            ConvertWithOptionsInPieces(source, tab, markup, options, table, style.lineBreak, out, boundaries, workers);
+          } else {
+            EscapeAndColorizeInPieces(source, tab, markup, table, style.lineBreak, out, boundaries, workers);
+          }
+          return Result{out.ToString(), out.Capacity()};
+        };
+        if (plain) {
+          ConversionOptions options;
+          options.plainEscaping = true;
+          one = OneThread(source, tab, markup, options, table, style.lineBreak);
+        } else {
+          StringBuilder out;
+          out.Append(u"[BEGIN]");
+          CodeWriter writer(out, style.lineBreak);
+          LineColorizer(markup, table).EscapeAndColorize(source, tab, writer);
+          writer.Finish();
+          one = Result{out.ToString(), out.Capacity()};
+        }
+        for (size_t workers : {1u, 3u})
+          ASSERT_EQ(inPieces(cuts, workers), one) << style.name << ", separator " << separator << ", plain " << plain;
+        for (size_t cut : cuts)
+          ASSERT_EQ(inPieces({cut}, 1), one) << style.name << ", cut at " << cut << " of " << automation::ToUtf8(source);
+      }
+    }
+  }
+  EXPECT_GT(cutsMade, 100u);
+}
+
+// A large source of one long line converts in pieces on several threads by itself, with either
+// colorizer.
 TEST(LongLineCuts, LongLineOfALargeSourceConvertsInPieces) {
   const KeyWordTable table = Table();
   Text line;
@@ -251,6 +345,18 @@ TEST(LongLineCuts, LongLineOfALargeSourceConvertsInPieces) {
   out.Append(u"[BEGIN]");
   EXPECT_TRUE(ConvertWithOptionsInParallel(source, u"  ", markup, options, table, u"<br>", out));
   EXPECT_EQ((Result{out.ToString(), out.Capacity()}), one);
+
+  // The seed colorizer, also with markup whose CR and LF keep it from cutting.
+  ASSERT_GT(SeedCutsInsideLongLines(source, {source.size()}, table, false).size(), 10u);
+  for (const Markup& seedMarkup : {markup, Markup{u"\n<b>", u"<i>", u"</>\r", u"<hr>", false}}) {
+    StringBuilder whole, pieces;
+    CodeWriter writer(whole, u"<br>");
+    LineColorizer(seedMarkup, table).EscapeAndColorize(source, u"  ", writer);
+    writer.Finish();
+    EXPECT_TRUE(EscapeAndColorizeInParallel(source, u"  ", seedMarkup, table, u"<br>", pieces));
+    EXPECT_EQ(pieces.ToString(), whole.ToString());
+    EXPECT_EQ(pieces.Capacity(), whole.Capacity());
+  }
   SetConversionThreads(0);
 }
 
