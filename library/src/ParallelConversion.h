@@ -3,7 +3,9 @@
 // next (the escaper's start-of-line space rule looks only at the line itself), so line-aligned
 // pieces convert independently: workers convert pieces into their own buffers, and the calling
 // thread appends them to the output in order as their turn comes, then frees them. Appending the
-// same text in other pieces gives the builder the same text and the same chunked capacity.
+// same text in other pieces gives the builder the same text and the same chunked capacity. A line
+// too long for one piece is cut inside only where it can be read from there as a line of its own
+// (LongLineCuts.h).
 #include <cstddef>
 #include <span>
 #include <vector>
