@@ -1,10 +1,13 @@
 #pragma once
-// Where one long line may be cut into pieces that accurate colouring converts on their own, each
-// read as a line of its own, giving the text one thread gives for the whole line:
+// Where one long line may be cut into pieces that a colorizer converts on their own, each read as
+// a line of its own, giving the text one thread gives for the whole line:
 //
 //   boundaries = StatelessLineStarts(source, boundaries);
 //   boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+//   // the seed colorizer, for markup free of CR and LF:
+//   boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
 //
+// For accurate colouring:
 // A cut stands just after a ":" that separates statements and the spaces or tabs after it, in
 // front of a letter, outside strings, comments and bracketed names, where neither of the next two
 // words is a keyword whose answer depends on the words in front of it. There the lexer starts a
@@ -33,7 +36,8 @@ std::vector<size_t> CutsInsideLongLines(automation::TextView source, std::vector
 // The same for the seed colorizer, which reads no strings and carries nothing from line to line:
 // cuts just after a space, in front of a letter, before the line's first comment marker ("'" or
 // "REM"), where neither of the next two words is a keyword whose answer depends on the words in
-// front of it; with `separator`, only in lines without a procedure keyword.
+// front of it; with `separator`, only in lines without a procedure keyword. A piece may end with
+// a keyword's end tag, so the markup must hold no CR or LF, which could pair across the cut.
 std::vector<size_t> SeedCutsInsideLongLines(automation::TextView source, std::vector<size_t> boundaries,
                                             const KeyWordTable& keyWords, bool separator,
                                             size_t pieceUnits = kPieceUnits);
