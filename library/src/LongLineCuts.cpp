@@ -168,10 +168,41 @@ bool MayHoldProcedureWord(const char16_t* p, size_t n) noexcept {
   return false;
 }
 
+// For a line the colons do not cut: cuts after spaces or tabs in front of a letter that is no Rem,
+// outside strings, where no "." or "!" before the blanks makes a member name of the word. The
+// lexer's state there differs from a line start's only in that a Rem would open a comment, and a
+// number would be no line number. One unit at a time.
+void CutLineAtBlanks(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
+                     std::vector<size_t>& cuts) {
+  size_t target = begin + pieceUnits;
+  size_t retry = 0;
+  bool inString = false;
+  char16_t lastNonBlank = 0;  // outside strings
+  for (size_t i = begin; i < end; ++i) {
+    const char16_t c = p[i];
+    if (c == u'"') inString = !inString;
+    if (inString) continue;
+    if (c == u'\'' || c == u'[') return;
+    if (c == u':' && !(i + 1 < end && p[i + 1] == u'=') && StatementIsRem(p, i + 1, end)) return;
+    if (ClassOf(c) == VbClass::Blank) continue;
+    if (i >= target && i >= retry && i > begin && (p[i - 1] == u' ' || p[i - 1] == u'\t') && c < 128 &&
+        ClassOf(c) == VbClass::Letter && lastNonBlank != u'.' && lastNonBlank != u'!' && !StatementIsRem(p, i, end)) {
+      if (NextWordsIgnorePlace(p + i, end - i, keyWords)) {
+        cuts.push_back(i);
+        target = i + pieceUnits;
+      } else {
+        retry = i + std::min(kLookAhead, pieceUnits);
+      }
+    }
+    lastNonBlank = c;
+  }
+}
+
 // Adds to `cuts` the cuts inside the line [begin, end), which starts with nothing going on.
 void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
              std::vector<size_t>& cuts) {
   if (StatementIsRem(p, begin, end)) return;
+  const size_t cutsBefore = cuts.size();
   size_t target = begin + pieceUnits;
   // After a place that fails, the next one tried lies past its look-ahead: with pieces of that
   // length or more the look-aheads read no unit twice.
@@ -192,6 +223,7 @@ void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& ke
       }
     }
   }
+  if (cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, keyWords, pieceUnits, cuts);
 }
 
 // The first comment marker of the seed colorizer in [begin, end): "'" or "REM"; `end` when none.

@@ -12,7 +12,9 @@
 // front of a letter, outside strings, comments and bracketed names, where neither of the next two
 // words is a keyword whose answer depends on the words in front of it. There the lexer starts a
 // statement as it does at a line start (a letter opens no line number), and the escaper's space
-// rule has nothing to do. Only lines that start with no statement or comment going on are cut,
+// rule has nothing to do. A line that no such colon cuts is cut after spaces or tabs instead, in
+// front of a letter that opens no Rem and no member name, where the lexer's state differs from a
+// line start's only in what a Rem or a line number would do. Only lines that start with no statement or comment going on are cut,
 // and, with the separator on, only lines without a procedure keyword, since the separator of a
 // line depends on all of it.
 #include <cstddef>

@@ -103,6 +103,10 @@ TEST(LongLineCuts, CutsStandAfterStatementSeparatorsOnly) {
       {u"a: |b: |Sub c", false},
       {u"a: b: Sub c", true},                     // the separator goes by the whole line
       {u"a: |b: |c", true},
+      {u"a = |b + |c * (d - |e.f) & \"g h\" & |k", false},  // a line without colons: after blanks
+      {u"a = |b. c + |d", false},                   // not in front of a member name
+      {u"a = |b + Rem + |c", false},                // nor in front of Rem
+      {u"x = |y |z ' c d", false},
       {u"x _\r\na: b: c", false},                 // a line that goes on from the one before
       {u"' x _\r\na: b\r\nc: |d", false},
   };
@@ -169,24 +173,29 @@ const Styles kStyles[] = {
 // Long lines of statements that meet at every awkward place: strings holding colons and quotes,
 // comments and Rem, bracketed names, named arguments, keywords that look at the word in front,
 // procedure keywords, runs of spaces and tabs, characters that escape, lone CRs and LFs.
-Text RandomLongLines(std::mt19937& random, size_t lines) {
+Text RandomLongLines(std::mt19937& random, size_t lines, bool colons = true) {
   static const char16_t* const kStatements[] = {
-      u"x = 1",       u"Dim a As Integer", u"Get x",        u"Property Get y", u"Explicit",    u"Option Explicit",
-      u"Text",        u"Compare Text",     u"s = \"a: b\"", u"s = \"\"",       u"\"a\"\"b:\"", u"' c: d",
-      u"Rem e: f",    u"REM",              u"Remove",       u"10 Rem x",       u"[a:b]",       u"[x",
-      u"a!b = c",     u".Text = 1",        u"x$ = Mid$(y)", u"Sub s",          u"End Sub",     u"Function",
-      u"f a := 1",    u"\t",               u"   ",          u"\u00E9 = 1",     u"a & b < c",   u"\r",
-      u"\n",          u"_",                u" _",           u"Call f(a, b)",   u"1",           u"Rem$ = 2",
-      u"x = \"open",  u"If a Then b",      u"Left$(s, 1)",  u"a.b.c",          u"10",          u"a :  b",
+      u"x = 1",        u"Dim a As Integer", u"Get x",        u"Property Get y", u"Explicit",   u"Option Explicit",
+      u"Text",         u"Compare Text",     u"s = \"a: b\"", u"s = \"\"",       u"\"a\"\"b:\"", u"REM",
+      u"Remove",       u"a!b = c",          u".Text = 1",    u"x$ = Mid$(y)",   u"Sub s",      u"End Sub",
+      u"Function",     u"f a := 1",         u"\t",           u"   ",            u"\u00E9 = 1", u"a & b < c",
+      u"\r",           u"\n",               u"_",            u" _",             u"1",          u"Call f(a, b)",
+      u"Rem$ = 2",     u"If a Then b",      u"Left$(s, 1)",  u"a.b.c",          u"10",         u"a :  b",
+      u"With a.",      u"rs!",              u"a.\u00A0",
   };
+  // What ends the cuts of its line: rarer, so that most of a line is cut.
+  static const char16_t* const kStoppers[] = {u"' c: d", u"Rem e: f", u"10 Rem x", u"[a:b]", u"[x", u"x = \"open"};
   static const char16_t* const kSeparators[] = {u": ", u":", u":  ", u":\t", u" : ", u":\t ", u" ", u""};
   static const char16_t* const kLineEnds[] = {u"\r\n", u"\r\n", u" _\r\n", u"' c _\r\n", u"\r\n\r\n"};
   Text source;
   for (size_t line = 0; line < lines; ++line) {
     const size_t statements = random() % 30;
     for (size_t s = 0; s < statements; ++s) {
-      source += kStatements[random() % std::size(kStatements)];
-      source += kSeparators[random() % std::size(kSeparators)];
+      const TextView statement = random() % 40 == 0 ? kStoppers[random() % std::size(kStoppers)]
+                                                     : kStatements[random() % std::size(kStatements)];
+      if (!colons && statement.find(u':') != TextView::npos) continue;
+      source += statement;
+      source += colons ? kSeparators[random() % std::size(kSeparators)] : random() % 2 ? u" + " : u" ";
     }
     source += kLineEnds[random() % std::size(kLineEnds)];
   }
@@ -227,14 +236,15 @@ TEST(LongLineCuts, CutLinesGiveTheTextAndCapacityOfWholeLines) {
   for (const Styles& style : kStyles) {
     for (bool separator : {false, true}) {
       const Markup markup{style.blue, style.green, style.endTag, style.line, separator};
-      for (int variant = 0; variant < 3; ++variant) {
+      for (int variant = 0; variant < 4; ++variant) {
         ConversionOptions options;
         options.accurate = true;
         options.vbNet = variant == 1;
         options.plainEscaping = variant == 2;
         options.codeString = u"[S]";
         const Text tab = variant == 2 ? u"\u2192" : u"  ";
-        const Text source = RandomLongLines(random, 12);
+        // The last variant has no colons: its lines are cut after blanks.
+        const Text source = RandomLongLines(random, 12, variant != 3);
         const Result one = OneThread(source, tab, markup, options, table, style.lineBreak);
 
         std::vector<size_t> lineStarts(source.size() + 1);
