@@ -103,6 +103,7 @@ class AccurateColorizer {
   uint8_t flags_ = 0;
   std::span<const Decoration> decorations_;
   std::vector<Mark> merged_;
+  std::vector<uint32_t> wide_;  // positions of the units the escaping rewrites, for MapToEscaped
 };
 
 }  // namespace vindral

@@ -268,17 +268,19 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
                                   const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
                                   StringBuilder& out) {
   // Line numbers count on from piece to piece, and a tab text that makes lines escapes whole.
-  if (options.lineNumbers || !options.lineEndsStayPut) return false;
+  if (options.lineNumbers || !options.lineEndsStayPut || source.size() < kParallelMinUnits) return false;
   const size_t workers = ConversionWorkers(source.size());
-  if (workers <= 1) return false;
   std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-  // A long line falls on several workers only where it can be cut.
+  // A long line falls on several workers only where it can be cut. Cut, it converts in pieces on
+  // one thread too: the escaped copy and the marks of a whole long line outgrow the caches.
+  const size_t lineStarts = boundaries.size();
   if (options.accurate) {
     boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
   } else if (!HoldsLineEndUnit(markup)) {
     boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
   }
+  if (workers <= 1 && boundaries.size() == lineStarts) return false;
   ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
   return true;
 }

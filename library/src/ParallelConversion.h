@@ -63,7 +63,8 @@ void ConvertWithOptionsInPieces(automation::TextView source, automation::TextVie
                                 std::span<const size_t> boundaries, size_t workers);
 
 // The same with pieces of about kPieceUnits and ConversionWorkers(source.size()) workers; returns
-// false, having done nothing, when that is one worker (the caller converts on its own thread).
+// false, having done nothing, when that is one worker (the caller converts on its own thread),
+// unless the source has long lines that can be cut: those go in pieces on the calling thread.
 bool EscapeAndColorizeInParallel(automation::TextView source, automation::TextView tabReplacement,
                                  const Markup& markup, const KeyWordTable& keyWords, automation::TextView lineBreak,
                                  StringBuilder& out);

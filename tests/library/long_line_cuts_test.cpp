@@ -330,8 +330,8 @@ TEST(LongLineCuts, SeedCutLinesGiveTheTextAndCapacityOfWholeLines) {
   EXPECT_GT(cutsMade, 100u);
 }
 
-// A large source of one long line converts in pieces on several threads by itself, with either
-// colorizer.
+// A large source of one long line converts in pieces by itself, with either colorizer: on several
+// threads, and accurately also on one.
 TEST(LongLineCuts, LongLineOfALargeSourceConvertsInPieces) {
   const KeyWordTable table = Table();
   Text line;
@@ -350,11 +350,14 @@ TEST(LongLineCuts, LongLineOfALargeSourceConvertsInPieces) {
   options.accurate = true;
   options.codeString = u"[S]";
   const Result one = OneThread(source, u"  ", markup, options, table, u"<br>");
+  for (size_t threads : {4u, 1u}) {
+    SetConversionThreads(threads);
+    StringBuilder out;
+    out.Append(u"[BEGIN]");
+    EXPECT_TRUE(ConvertWithOptionsInParallel(source, u"  ", markup, options, table, u"<br>", out));
+    EXPECT_EQ((Result{out.ToString(), out.Capacity()}), one) << threads << " threads";
+  }
   SetConversionThreads(4);
-  StringBuilder out;
-  out.Append(u"[BEGIN]");
-  EXPECT_TRUE(ConvertWithOptionsInParallel(source, u"  ", markup, options, table, u"<br>", out));
-  EXPECT_EQ((Result{out.ToString(), out.Capacity()}), one);
 
   // The seed colorizer, also with markup whose CR and LF keep it from cutting.
   ASSERT_GT(SeedCutsInsideLongLines(source, {source.size()}, table, false).size(), 10u);
