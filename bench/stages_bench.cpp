@@ -168,7 +168,8 @@ void BM_EscapeAndColorizePieces(benchmark::State& state) {
                                         : std::min<size_t>(std::thread::hardware_concurrency(), vindral::kMaxWorkers);
   for (auto _ : state) {
     StringBuilder out;
-    vindral::EscapeAndColorizeInPieces(source, f.tab, f.markup, f.convert->KeyWords(), f.lineBreak, out, boundaries,
+    vindral::BuilderSink sink(out);
+    vindral::EscapeAndColorizeInPieces(source, f.tab, f.markup, f.convert->KeyWords(), f.lineBreak, sink, boundaries,
                                        workers);
     benchmark::DoNotOptimize(out.View().data());
   }
@@ -237,8 +238,9 @@ void BM_AccurateLongLinePieces(benchmark::State& state) {
                                         : std::min<size_t>(std::thread::hardware_concurrency(), vindral::kMaxWorkers);
   for (auto _ : state) {
     StringBuilder out;
+    vindral::BuilderSink sink(out);
     vindral::ConvertWithOptionsInPieces(f.source, shared.tab, f.markup, f.options, shared.convert->KeyWords(),
-                                        shared.lineBreak, out, f.boundaries, workers);
+                                        shared.lineBreak, sink, f.boundaries, workers);
     benchmark::DoNotOptimize(out.View().data());
   }
   state.counters["workers"] = static_cast<double>(workers);

@@ -223,7 +223,8 @@ Result InPieces(TextView source, TextView tab, const Markup& markup, const Conve
                 size_t workers) {
   StringBuilder out;
   out.Append(u"[BEGIN]");
-  ConvertWithOptionsInPieces(source, tab, markup, options, table, lineBreak, out, boundaries, workers);
+  BuilderSink sink(out);
+  ConvertWithOptionsInPieces(source, tab, markup, options, table, lineBreak, sink, boundaries, workers);
   return {out.ToString(), out.Capacity()};
 }
 
@@ -299,12 +300,13 @@ TEST(LongLineCuts, SeedCutLinesGiveTheTextAndCapacityOfWholeLines) {
         auto inPieces = [&](const std::vector<size_t>& boundaries, size_t workers) {
           StringBuilder out;
           out.Append(u"[BEGIN]");
+          BuilderSink sink(out);
           if (plain) {
             ConversionOptions options;
             options.plainEscaping = true;
-            ConvertWithOptionsInPieces(source, tab, markup, options, table, style.lineBreak, out, boundaries, workers);
+            ConvertWithOptionsInPieces(source, tab, markup, options, table, style.lineBreak, sink, boundaries, workers);
           } else {
-            EscapeAndColorizeInPieces(source, tab, markup, table, style.lineBreak, out, boundaries, workers);
+            EscapeAndColorizeInPieces(source, tab, markup, table, style.lineBreak, sink, boundaries, workers);
           }
           return Result{out.ToString(), out.Capacity()};
         };
@@ -354,7 +356,8 @@ TEST(LongLineCuts, LongLineOfALargeSourceConvertsInPieces) {
     SetConversionThreads(threads);
     StringBuilder out;
     out.Append(u"[BEGIN]");
-    EXPECT_TRUE(ConvertWithOptionsInParallel(source, u"  ", markup, options, table, u"<br>", out));
+    BuilderSink sink(out);
+    EXPECT_TRUE(ConvertWithOptionsInParallel(source, u"  ", markup, options, table, u"<br>", sink));
     EXPECT_EQ((Result{out.ToString(), out.Capacity()}), one) << threads << " threads";
   }
   SetConversionThreads(4);
@@ -366,7 +369,8 @@ TEST(LongLineCuts, LongLineOfALargeSourceConvertsInPieces) {
     CodeWriter writer(whole, u"<br>");
     LineColorizer(seedMarkup, table).EscapeAndColorize(source, u"  ", writer);
     writer.Finish();
-    EXPECT_TRUE(EscapeAndColorizeInParallel(source, u"  ", seedMarkup, table, u"<br>", pieces));
+    BuilderSink sink(pieces);
+    EXPECT_TRUE(EscapeAndColorizeInParallel(source, u"  ", seedMarkup, table, u"<br>", sink));
     EXPECT_EQ(pieces.ToString(), whole.ToString());
     EXPECT_EQ(pieces.Capacity(), whole.Capacity());
   }
