@@ -16,6 +16,7 @@
 #include "LineColorizer.h"
 #include "OptionalConversion.h"
 #include "VbLineLexer.h"
+#include "automation/Interruption.h"
 #include "vindral/Library.h"
 #include "vindral/StringBuilder.h"
 
@@ -132,6 +133,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   if (workers == 1) {
     StringBuilder text;
     for (size_t index = 0; index < pieces; ++index) {
+      automation::CheckInterruption();
       ConvertPiece(pieceText(index), convert, keyWords, lineBreak, text);
       out.Append(text.View());
       text.Remove(0, text.Length());
@@ -223,6 +225,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
     }
     roomFreed.notify_all();
     if (slot.error) std::rethrow_exception(slot.error);
+    automation::CheckInterruption();
     out.Append(slot.text->View());
     slot.text->Remove(0, slot.text->Length());
     std::lock_guard<std::mutex> hold(lock);
@@ -243,10 +246,9 @@ std::vector<size_t> PieceBoundaries(TextView source) {
 
 bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const Markup& markup,
                                  const KeyWordTable& keyWords, TextView lineBreak, StringBuilder& out) {
-  const size_t workers = ConversionWorkers(source.size());
-  if (workers <= 1) return false;
+  if (source.size() < kParallelMinUnits) return false;
   EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, PieceBoundaries(source),
-                            workers);
+                            ConversionWorkers(source.size()));
   return true;
 }
 
@@ -255,11 +257,11 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
                                   StringBuilder& out) {
   // Line numbers count on from piece to piece, and a tab text that makes lines escapes whole.
   if (options.lineNumbers || !options.lineEndsStayPut) return false;
-  const size_t workers = ConversionWorkers(source.size());
-  if (workers <= 1) return false;
+  if (source.size() < kParallelMinUnits) return false;
   std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
+  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries,
+                             ConversionWorkers(source.size()));
   return true;
 }
 

@@ -56,7 +56,9 @@ void ConvertWithOptionsInPieces(automation::TextView source, automation::TextVie
                                 std::span<const size_t> boundaries, size_t workers);
 
 // The same with pieces of about kPieceUnits and ConversionWorkers(source.size()) workers; returns
-// false, having done nothing, when that is one worker (the caller converts on its own thread).
+// false, having done nothing, for a source below kParallelMinUnits (the caller converts it whole).
+// A larger one goes in pieces on one worker too: between pieces the calling thread runs
+// automation::CheckInterruption(), so that the time limit of a script making the call holds.
 bool EscapeAndColorizeInParallel(automation::TextView source, automation::TextView tabReplacement,
                                  const Markup& markup, const KeyWordTable& keyWords, automation::TextView lineBreak,
                                  StringBuilder& out);

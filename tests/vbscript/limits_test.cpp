@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "TestHost.h"
+#include "automation/DispatchTable.h"
+#include "automation/Interruption.h"
 #include "vbscript/ScriptControl.h"
 
 namespace {
@@ -149,6 +153,55 @@ TEST(ScriptLimits, LongTextSearchesStopAtTheDeadline) {
 }
 
 // Cycles among a script's objects: what nothing outside holds goes with the engine or at Reset.
+// Work.Long: a host call that finds the time up between two pieces of its work.
+class Work : public automation::Dispatchable<Work> {
+ public:
+  static constexpr const char16_t* kTypeName = u"Work";
+  static const automation::DispatchTable<Work>& Table() {
+    static const automation::DispatchTable<Work> table({
+        {u"Long", automation::kInvokeMethod, 0, 0,
+         [](Work& self, uint32_t, automation::Arguments) {
+           automation::CheckInterruption();
+           std::this_thread::sleep_for(std::chrono::milliseconds(30));  // well past the 1 ms limit
+           automation::CheckInterruption();
+           ++self.finished;
+           return Variant();
+         }},
+    });
+    return table;
+  }
+  int finished = 0;
+};
+
+int checksBefore = 0;
+void CountingCheck() { ++checksBefore; }
+
+TEST(ScriptLimits, HostCallsStopAtTheDeadlineBetweenPiecesOfWork) {
+  // A host's own check is set aside while scripts run, and is back afterwards.
+  automation::SetInterruptionCheck(&CountingCheck);
+  auto work = automation::MakeRef<Work>();
+  for (const bool nested : {false, true}) {
+    ScriptControl control;
+    control.SetLanguage(u"VBScript");
+    control.SetTimeout(1);
+    control.AddObject(u"Work", Ref<automation::Object>(work));
+    const Text code = nested ? Text(u"Set e = CreateObject(\"MSScriptControl.ScriptControl\") : e.Language = \"VBScript\"\r\n"
+                                    u"e.Timeout = -1 : e.AddObject \"Work\", Work : e.AddCode \"Work.Long\"")
+                             : Text(u"Work.Long");
+    Outcome outcome = RunCode(control, code);
+    EXPECT_EQ(outcome.number, vbscript::kTimeoutError) << automation::ToUtf8(code);
+    EXPECT_EQ(work->finished, 0);
+    // Without a time limit the call runs to its end.
+    control.SetTimeout(ScriptControl::kNoTimeout);
+    EXPECT_EQ(RunCode(control, u"Work.Long").number, 0);
+    EXPECT_EQ(work->finished, 1);
+    work->finished = 0;
+  }
+  EXPECT_EQ(checksBefore, 0);
+  EXPECT_EQ(automation::SetInterruptionCheck(nullptr), &CountingCheck);
+  automation::CheckInterruption();
+}
+
 class ScriptCycles : public ::testing::Test {
  protected:
   static constexpr const char16_t* kCycles =
