@@ -33,9 +33,9 @@ class Interpreter {
   void Reset();
   bool Running() const noexcept { return entries_ > 0; }
 
-  // What the engine holds, as the cycle search of the engine that made its control sees it: the
-  // values of its names, and its own registry. DropValues empties the names of an engine that
-  // nothing can reach any more, and no Class_Terminate runs in it after that.
+  // For the cycle search of the engine that made this one's control: the values of the names
+  // (VisitValues) and the objects this engine made (Collectibles). DropValues empties the names
+  // of an engine that nothing can reach any more; no Class_Terminate runs in it after that.
   template <class Visit>
   void VisitValues(Visit&& visit) const {
     globals_.VisitValues(visit);
