@@ -78,6 +78,7 @@ TEST(InputTextTest, DecodesByMarkOrCodePageThenFixesLineEnds) {
       {"\xF4\x90\x80\x80", "", u"\u00F4\u0090\u20AC\u20AC"},  // above U+10FFFF
       {"x\xE2\x82", "", u"x\u00E2\u201A"},              // cut short
       {"\xC3\xA9", "windows-1252", u"\u00C3\u00A9"},    // a named code page beats the guess
+      {"a\x80\n\x81\xC3\xA9\r\n", "cp1252", u"a\u20AC\r\n\u0081\u00C3\u00A9\r\n"},
       // A UTF-16 mark, either order, beats a named code page too.
       {std::string("\xFF\xFE" "a\0\x16\x04\n\0", 8), "", u"a\u0416\r\n"},
       {std::string("\xFE\xFF\0a\x04\x16", 6), "windows-1251", u"a\u0416"},

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "automation/Text.h"
+#include "vindral/StringBuilder.h"
 
 namespace vindral {
 
@@ -23,5 +24,11 @@ automation::Text WithCrLfLineEnds(automation::TextView text);
 // InputTextFromBytes of the file `path` ("\" read as "/"); file errors name the path (53 for a
 // missing file: nothing is created).
 automation::Text ReadInputFile(automation::TextView path, std::string_view codePage = {});
+
+// The same text appended to `builder`, decoded straight into its storage: no copy of the whole
+// text on the way. A large input is decoded on several threads (as many as SetConversionThreads
+// allows). On an error the builder is left as it was.
+void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage = {});
+void AppendInputFile(StringBuilder& builder, automation::TextView path, std::string_view codePage = {});
 
 }  // namespace vindral
