@@ -62,6 +62,10 @@ class AccurateColorizer {
   // make line ends to be looked for.
   size_t ColorizeSourceLine(automation::TextView text, size_t start, automation::TextView tabReplacement,
                             CodeWriter& out);
+  // What ColorizeLine writes for `count` empty lines, each followed by its line end, when the markup
+  // numbers no line and no decoration waits: the line ends alone. An empty line ends any comment
+  // or statement going on.
+  void EmptyLines(size_t count, CodeWriter& out);
 
   // Markup of the caller's around pieces of the next line (links, anchors), positions in the
   // source line: in order and not overlapping each other. One that overlaps a keyword, string or
@@ -114,6 +118,7 @@ class AccurateColorizer {
   // caller keeps it (a colorizer serves one conversion, whose tab text stays as it is).
   LineColorizer::PaddedText tab_;
   const char16_t* tabOf_ = nullptr;
+  std::vector<uint32_t> wide_;  // positions of the units the escaping rewrites, for MapToEscaped
 };
 
 }  // namespace vindral

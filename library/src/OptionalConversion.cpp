@@ -71,6 +71,19 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
   size_t start = 0;
   const bool direct = accurate && !tabMakesLines && !options.plainEscaping && options.directLines;
   for (;;) {
+    if (!tabMakesLines && !numbers) {
+      // A run of empty lines writes its line ends and nothing else.
+      size_t empty = 0;
+      while (start + 1 < source.size() && source[start] == kCr && source[start + 1] == kLf) {
+        ++empty;
+        start += 2;
+      }
+      if (accurate) {
+        accurate->EmptyLines(empty, out);
+      } else {
+        out.WriteLineEnds(empty);
+      }
+    }
     if (direct && start < source.size()) {
       // Most lines are escaped on their way into the output; the others take the escaped way.
       const size_t lineEnd = accurate->ColorizeSourceLine(source, start, tabReplacement, out);
