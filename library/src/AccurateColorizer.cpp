@@ -268,7 +268,7 @@ void AccurateColorizer::LexLine(const SourceLine& source) {
   uint32_t words = 0;
   // The previous word's place, kept apart: a copy of the whole token would wait on its stores.
   uint32_t previousBegin = 0, previousEnd = 0;
-  lexer_.Lex(source.units, source.length, state_, [&](const VbToken& token) {
+  lexer_.Lex(source.units, source.length, source.readable, state_, [&](const VbToken& token) {
     switch (token.kind) {
       case VbToken::Kind::Word:
         // Most words fail the table's quick test: no lookup, no procedure flag.

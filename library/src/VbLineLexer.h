@@ -4,6 +4,7 @@
 //   VbLineLexer lexer(VbLineLexer::Dialect::Vb6);  // Dialect::VbNet: no comment continues
 //   VbLineLexer::State state;                       // carried from one line to the next
 //   lexer.Lex(line, length, state, [&](const VbToken& token) { ... });
+//   lexer.Lex(line, length, readable, state, ...);  // units up to line[readable - 1] may be read
 //
 // The line is the source text between two CR LF, unescaped. Tokens come in order and never
 // overlap: words (a keyword candidate, or a member name), string literals and at most one
@@ -104,13 +105,14 @@ inline size_t NameEndPlain(const char16_t* p, size_t i, size_t n, bool& ascii) n
   return i;
 }
 
-// NameEndPlain, eight ASCII units at a time where SSE2 exists.
-inline size_t NameEnd(const char16_t* p, size_t i, size_t n, bool& ascii) noexcept {
+// NameEndPlain, eight ASCII units at a time where SSE2 exists; it may read units up to
+// p[readable - 1] (readable >= n): a line in a longer text keeps the vector scan to its end.
+inline size_t NameEnd(const char16_t* p, size_t i, size_t n, size_t readable, bool& ascii) noexcept {
 #if defined(__SSE2__)
   const __m128i lowerA = _mm_set1_epi16(u'a' - 1), lowerZ = _mm_set1_epi16(u'z' + 1),
                 digit0 = _mm_set1_epi16(u'0' - 1), digit9 = _mm_set1_epi16(u'9' + 1),
                 underscore = _mm_set1_epi16(u'_'), caseBit = _mm_set1_epi16(32);
-  while (i + 8 <= n) {
+  while (i < n && i + 8 <= readable) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i folded = _mm_or_si128(v, caseBit);  // A to Z onto a to z
     const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(folded, lowerA), _mm_cmplt_epi16(folded, lowerZ));
@@ -122,11 +124,18 @@ inline size_t NameEnd(const char16_t* p, size_t i, size_t n, bool& ascii) noexce
       continue;
     }
     i += static_cast<size_t>(__builtin_ctz(stops)) / 2;
+    if (i >= n) return n;  // the run goes on past the line: the line end stops it
     if (p[i] < 128) return i;
     return NameEndPlain(p, i, n, ascii);  // a unit from 128 up: it decides unit by unit
   }
+  if (i >= n) return n;
+#else
+  (void)readable;
 #endif
   return NameEndPlain(p, i, n, ascii);
+}
+inline size_t NameEnd(const char16_t* p, size_t i, size_t n, bool& ascii) noexcept {
+  return NameEnd(p, i, n, n, ascii);
 }
 
 class VbLineLexer {
@@ -144,6 +153,12 @@ class VbLineLexer {
 
   template <class OnToken>
   void Lex(const char16_t* p, size_t n, State& state, OnToken&& onToken) const {
+    Lex(p, n, n, state, onToken);
+  }
+  // Lex for a line whose text may be read up to p[readable - 1] (readable >= n): the scans of
+  // runs read on past the line end in vectors and stop at it.
+  template <class OnToken>
+  void Lex(const char16_t* p, size_t n, size_t readable, State& state, OnToken&& onToken) const {
     if (state.commentContinues) {
       state.commentContinues = false;
       if (n) Comment(p, 0, n, state, onToken);
@@ -179,7 +194,7 @@ class VbLineLexer {
         case VbClass::Digit:
         case VbClass::Underscore: {
           bool ascii = c < 128;
-          size_t j = NameEnd(p, i + 1, n, ascii);
+          size_t j = NameEnd(p, i + 1, n, readable, ascii);
           // A type character ends the name; followed by a name unit, "!" is member access.
           if (j < n && ClassOf(p[j]) == VbClass::TypeChar && !(j + 1 < n && IsNameUnit(p[j + 1]))) ++j;
           if (statementStart && !member && IsRem(p + i, j - i)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
@@ -488,6 +489,42 @@ TEST(AccurateLexer, NameEndEqualsItsPlainTwin) {
     ASSERT_EQ(NameEnd(text.data(), from, text.size(), ascii), NameEndPlain(text.data(), from, text.size(), asciiPlain))
         << automation::ToUtf8(text) << " from " << from;
     ASSERT_EQ(ascii, asciiPlain) << automation::ToUtf8(text);
+    // A line that ends inside the text, which may be read on past the line end.
+    const size_t n = from + random() % (text.size() - from + 1);
+    bool asciiBounded = true, asciiBoundedPlain = true;
+    ASSERT_EQ(NameEnd(text.data(), from, n, text.size(), asciiBounded),
+              NameEndPlain(text.data(), from, n, asciiBoundedPlain))
+        << automation::ToUtf8(text) << " from " << from << " to " << n;
+    ASSERT_EQ(asciiBounded, asciiBoundedPlain) << automation::ToUtf8(text) << " to " << n;
+  }
+}
+
+// Lexing a line that the text goes on after gives the tokens and state of the line alone.
+TEST(AccurateLexer, ReadablePastTheLineChangesNoToken) {
+  const Text pieces[] = {u"Dim ", u"abcdefghij", u"x1_", u" ", u"\t", u"\"a\"\"b", u"\"", u"'c _", u"Rem x",
+                         u"10 ", u".", u"!", u"$", u"rs!f", u"[a b]", u"[", u":", u":=", u" _", u"\u00E9",
+                         u"\u00A0", u"\u8000", u"(", u"\r\n", u"_"};
+  std::mt19937 random(31);
+  for (int round = 0; round < 3000; ++round) {
+    Text text;
+    for (int k = static_cast<int>(random() % 12); k > 0; --k) text += pieces[random() % std::size(pieces)];
+    const size_t n = random() % (text.size() + 1);
+    const VbLineLexer lexer(random() % 2 ? VbLineLexer::Dialect::Vb6 : VbLineLexer::Dialect::VbNet);
+    const Text line(text, 0, n);  // the line alone, with nothing readable after it
+    std::vector<VbToken> tokens[2];
+    VbLineLexer::State states[2];
+    states[0].lineContinues = states[1].lineContinues = round % 3 == 0;
+    lexer.Lex(line.data(), n, states[0], [&](const VbToken& token) { tokens[0].push_back(token); });
+    lexer.Lex(text.data(), n, text.size(), states[1], [&](const VbToken& token) { tokens[1].push_back(token); });
+    ASSERT_EQ(tokens[1].size(), tokens[0].size()) << automation::ToUtf8(text) << " to " << n;
+    for (size_t t = 0; t < tokens[0].size(); ++t) {
+      ASSERT_EQ(tokens[1][t].kind, tokens[0][t].kind) << automation::ToUtf8(text) << " to " << n;
+      ASSERT_EQ(tokens[1][t].begin, tokens[0][t].begin) << automation::ToUtf8(text) << " to " << n;
+      ASSERT_EQ(tokens[1][t].end, tokens[0][t].end) << automation::ToUtf8(text) << " to " << n;
+      ASSERT_EQ(tokens[1][t].ascii, tokens[0][t].ascii) << automation::ToUtf8(text) << " to " << n;
+    }
+    ASSERT_EQ(states[1].commentContinues, states[0].commentContinues) << automation::ToUtf8(text);
+    ASSERT_EQ(states[1].lineContinues, states[0].lineContinues) << automation::ToUtf8(text);
   }
 }
 
