@@ -164,6 +164,21 @@ size_t NextCr(const char16_t* p, size_t i, size_t n) noexcept {
   return d;
 }
 
+// CopyUnitsPadded for markup, which stays readable for kCopyOverrun units past its end: markup of
+// at most 32 units (most openers and end tags) takes four vector moves and no loop.
+[[gnu::always_inline]] inline char16_t* PutPadded(char16_t* d, const LineColorizer::PaddedText& piece) noexcept {
+#if defined(__SSE2__)
+  static_assert(scan::kCopyOverrun >= 32);
+  if (piece.size <= 32) {
+    const char16_t* const s = piece.text.data();
+    for (size_t k = 0; k < 32; k += 8)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+    return d + piece.size;
+  }
+#endif
+  return scan::BaselineScan::CopyUnitsPadded(d, piece.text.data(), piece.size);
+}
+
 // The most units ColorizeSourceLine makes room for at once; a longer line goes the escaped way.
 constexpr size_t kDirectRoom = size_t{1} << 16;
 
@@ -192,9 +207,7 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
                       marks_.size() * (longestOpener_ + codeEndTag_.size) + lineEndSize;
   char16_t* const first = out.Room(room);
   char16_t* d = first;
-  auto put = [&d](const LineColorizer::PaddedText& piece) {
-    d = scan::BaselineScan::CopyUnitsPadded(d, piece.text.data(), piece.size);
-  };
+  auto put = [&d](const LineColorizer::PaddedText& piece) { d = PutPadded(d, piece); };
   if (WantsSeparator()) put(codeLine_);
   if (markup_.numbers) d = markup_.numbers->Put(d);
   size_t runStart = 0;

@@ -452,7 +452,12 @@ TEST(AccurateDifferential, DirectLinesEqualEscapedLines) {
     if (round % 20 == 0) source.insert(random() % (source.size() + 1), Text(1000 + random() % 9000, u'a') + u" As");
     const Text& tab = tabs[random() % std::size(tabs)];
     const bool crMarkup = random() % 8 == 0;
-    const Markup markup{u"<k>", crMarkup ? u"<c\r\n>" : u"<c>", u"</>", u"<hr>", random() % 2 == 0};
+    // Markup of every length the writer copies alike: below 16, to 32 and past it.
+    const TextView openers[] = {u"<k>", u"<span class=\"keyword\">", u"<span style=\"color: #0000FF\">",
+                                u"<span style=\"color: #0000FF; font-weight: bold\">"};
+    const TextView opener = openers[random() % std::size(openers)];
+    const Markup markup{opener, crMarkup ? u"<c\r\n>" : u"<c>", round % 2 ? u"</>" : u"</span>", u"<hr>",
+                        random() % 2 == 0};
     ConversionOptions options;
     options.accurate = true;
     options.vbNet = random() % 2;
