@@ -138,6 +138,31 @@ inline size_t NameEnd(const char16_t* p, size_t i, size_t n, bool& ascii) noexce
   return NameEnd(p, i, n, n, ascii);
 }
 
+// The first '"' from `i` on, before `n`; `n` when none. One unit at a time.
+inline size_t NextQuotePlain(const char16_t* p, size_t i, size_t n) noexcept {
+  while (i < n && p[i] != u'"') ++i;
+  return i;
+}
+
+// NextQuotePlain, eight units at a time where SSE2 exists; it may read units up to
+// p[readable - 1] (readable >= n).
+inline size_t NextQuote(const char16_t* p, size_t i, size_t n, size_t readable) noexcept {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi16(u'"');
+  for (; i < n && i + 8 <= readable; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, quote))) {
+      i += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+      return i < n ? i : n;
+    }
+  }
+  if (i >= n) return n;
+#else
+  (void)readable;
+#endif
+  return NextQuotePlain(p, i, n);
+}
+
 class VbLineLexer {
  public:
   enum class Dialect : uint8_t {
@@ -211,7 +236,7 @@ class VbLineLexer {
         case VbClass::Quote: {
           size_t j = i + 1;
           for (;;) {
-            while (j < n && p[j] != u'"') ++j;
+            j = NextQuote(p, j, n, readable);
             if (j + 1 < n && p[j + 1] == u'"') {
               j += 2;  // "" stands for one quote
               continue;

@@ -480,9 +480,9 @@ TEST(AccurateDifferential, DirectLinesEqualEscapedLines) {
   }
 }
 
-// The vector scan of a name answers as the unit-by-unit one.
-TEST(AccurateLexer, NameEndEqualsItsPlainTwin) {
-  const char16_t units[] = {u'a', u'Z', u'0', u'_', u'$', u' ', u'@', u'`', u'{', u'/', u':', u'\u00E9',
+// The vector scans of a name and of a string body answer as the unit-by-unit ones.
+TEST(AccurateLexer, RunScansEqualTheirPlainTwins) {
+  const char16_t units[] = {u'"', u'a', u'Z', u'0', u'_', u'$', u' ', u'@', u'`', u'{', u'/', u':', u'\u00E9',
                             u'\u00A0', u'\u2019', u'\uAC00', u'\u8000', u'[', u'A' - 1, u'z' + 1};
   std::mt19937 random(23);
   for (int round = 0; round < 5000; ++round) {
@@ -501,6 +501,10 @@ TEST(AccurateLexer, NameEndEqualsItsPlainTwin) {
               NameEndPlain(text.data(), from, n, asciiBoundedPlain))
         << automation::ToUtf8(text) << " from " << from << " to " << n;
     ASSERT_EQ(asciiBounded, asciiBoundedPlain) << automation::ToUtf8(text) << " to " << n;
+    ASSERT_EQ(NextQuote(text.data(), from, n, text.size()), NextQuotePlain(text.data(), from, n))
+        << automation::ToUtf8(text) << " from " << from << " to " << n;
+    ASSERT_EQ(NextQuote(text.data(), from, n, n), NextQuotePlain(text.data(), from, n))
+        << automation::ToUtf8(text) << " from " << from << " to " << n;
   }
 }
 
