@@ -7,6 +7,9 @@
 // Each input must convert without error. The seed colouring must give exactly the document of the
 // plain model below, with either vector width; in every mode (accurate colouring, line numbers and
 // plain escaping too) removing the markup and undoing the escaping must give the input back.
+// Converted in pieces on a few threads, cut where the input's control byte (an odd last byte)
+// says, the seed and accurate conversions must give the text
+// and the builder capacity of one thread.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "LineColorizer.h"
 #include "CodeWriter.h"
+#include "LineColorizer.h"
+#include "OptionalConversion.h"
+#include "ParallelConversion.h"
 #include "automation/Ref.h"
 #include "automation/Text.h"
 #include "automation/TextCase.h"
@@ -300,6 +305,107 @@ automation::Ref<vindral::Convert> MakeConvert(const Mode& mode) {
   return convert;
 }
 
+// ---- Pieces on several threads against one thread.
+
+// Piece targets from the control byte (0 without one): each position with a chance of one in 1 to
+// 16, some twice (empty pieces) and one past the end, but about 12 at most, since every piece
+// makes a colorizer of its own.
+std::vector<size_t> PieceTargets(size_t units, int control) {
+  uint64_t state = 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(control) + 1);
+  auto next = [&] {
+    state += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  const uint64_t chance = std::max<uint64_t>(1 + (control & 15), units / 12);
+  std::vector<size_t> targets;
+  for (size_t i = 0; i <= units + 1; ++i) {
+    if (next() % chance != 0) continue;
+    targets.push_back(i);
+    if (next() % 8 == 0) targets.push_back(i);
+  }
+  return targets;
+}
+
+struct Built {
+  Text text;
+  int32_t capacity;
+};
+
+template <typename Convert>
+Built Build(Convert&& convert) {
+  vindral::StringBuilder out;
+  out.Append(kBegin);
+  convert(out);
+  out.Append(kEnd);
+  return {out.ToString(), out.Capacity()};
+}
+
+void CheckBoundaries(TextView source, const std::vector<size_t>& boundaries, const std::vector<size_t>& from) {
+  for (size_t k = 0; k < boundaries.size(); ++k) {
+    const size_t at = boundaries[k];
+    const bool lineStart = at == 0 || at == source.size() || (at >= 2 && source.substr(at - 2, 2) == u"\r\n");
+    if (!lineStart || (k && at < boundaries[k - 1]) || at < std::min(from[k], source.size()))
+      Fail("piece boundary is no line start at or after its target", source, Text(), automation::DecimalText(at));
+  }
+}
+
+// One of the seed conversion (two styles of markup) and the accurate one (VB6; VB.NET with plain
+// escaping), as `variant` says, in pieces on `workers` threads against one thread. Each input
+// checks one: threads and colorizers per piece are what a check costs.
+void CheckPieces(TextView source, int control, unsigned variant, const vindral::KeyWordTable& keyWords) {
+  variant %= 4;
+  const size_t workers = 2 + ((control >> 4) & 1);
+  const std::vector<size_t> targets = PieceTargets(source.size(), control);
+  const std::vector<size_t> lineStarts = vindral::LineStartsAtOrAfter(source, targets);
+  CheckBoundaries(source, lineStarts, targets);
+  const std::vector<size_t> stateless = vindral::StatelessLineStarts(source, lineStarts);
+  CheckBoundaries(source, stateless, lineStarts);
+
+  struct Style {
+    vindral::Markup markup;
+    TextView lineBreak;
+  };
+  const Style styles[] = {
+      {{kBlue, kGreen, kEndTag, kLine, true}, kBreak},
+      {{u"[K]\r\n", u"\r[C]", u"[/]\r", u"\r\n[L]\r\n", true}, u"[BR]"},
+  };
+  const Style& style = styles[variant % 2];
+  Built one, pieces;
+  if (variant < 2) {
+    one = Build([&](vindral::StringBuilder& out) {
+      vindral::CodeWriter writer(out, style.lineBreak);
+      vindral::LineColorizer(style.markup, keyWords).EscapeAndColorize(source, kTab, writer);
+      writer.Finish();
+    });
+    pieces = Build([&](vindral::StringBuilder& out) {
+      vindral::EscapeAndColorizeInPieces(source, kTab, style.markup, keyWords, style.lineBreak, out, lineStarts,
+                                         workers);
+    });
+  } else {
+    vindral::ConversionOptions options;
+    options.accurate = true;
+    options.vbNet = variant == 3;
+    options.plainEscaping = variant == 3;
+    options.codeString = u"<s>";
+    one = Build([&](vindral::StringBuilder& out) {
+      vindral::CodeWriter writer(out, style.lineBreak);
+      vindral::ConvertWithOptions(source, kTab, style.markup, options, keyWords, writer);
+      writer.Finish();
+    });
+    pieces = Build([&](vindral::StringBuilder& out) {
+      vindral::ConvertWithOptionsInPieces(source, kTab, style.markup, options, keyWords, style.lineBreak, out,
+                                          stateless, workers);
+    });
+  }
+  if (pieces.text != one.text) Fail("pieces differ from one thread", source, one.text, pieces.text);
+  if (pieces.capacity != one.capacity)
+    Fail("pieces give another capacity", source, automation::DecimalText(one.capacity),
+         automation::DecimalText(pieces.capacity));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -345,5 +451,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Text decoded = Decoded(document, mode.plainEscaping ? kPrivate : kAngles);
     if (decoded != source) Fail("round trip lost the source", source, source, decoded);
   }
+  const int control = size % 2 ? data[size - 1] : 0;
+  CheckPieces(source, control, size % 2 ? control >> 5 : source.size(), converts[0]->KeyWords());
   return 0;
 }
