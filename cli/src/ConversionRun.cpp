@@ -105,7 +105,11 @@ void ConversionRun::ConvertInput(const std::string& input) {
 }
 
 Text ConversionRun::ReadInput(const std::string& input) const {
-  if (input == kStandardStream) return vindral::InputTextFromBytes(ReadStandardInput(), options_.encoding);
+  if (input == kStandardStream) {
+    Text text = vindral::InputTextFromBytes(ReadStandardInput(), options_.encoding);
+    vindral::RefuseNulCharacters(text, u"standard input");
+    return text;
+  }
   return vindral::ReadInputFile(FromUtf8(input), options_.encoding);
 }
 

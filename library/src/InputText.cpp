@@ -170,9 +170,18 @@ bool IsSourceExtension(TextView extension) {
   return false;
 }
 
+void RefuseNulCharacters(TextView text, TextView name) {
+  if (text.find(u'\0') == TextView::npos) return;
+  automation::Raise(kInvalidFileFormat, u"Invalid file format: " + Text(name) +
+                                            u" holds NUL characters, which no VB source does (a binary file, or "
+                                            u"UTF-16 text without a byte-order mark)");
+}
+
 Text ReadInputFile(TextView path, std::string_view codePage) {
   RefuseFolder(path);
-  return InputTextFromBytes(files::ReadBytes(path), codePage);
+  Text text = InputTextFromBytes(files::ReadBytes(path), codePage);
+  RefuseNulCharacters(text, path);
+  return text;
 }
 
 }  // namespace vindral

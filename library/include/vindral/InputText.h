@@ -1,6 +1,7 @@
 #pragma once
 // Source text as its author meant it, for both front ends. Files written here often carry a UTF-8
 // byte-order mark or end lines with LF alone, while the colorizer ends a line only at CR LF.
+#include <cstdint>
 #include <string_view>
 
 #include "automation/Text.h"
@@ -20,8 +21,15 @@ bool IsSourceExtension(automation::TextView extension);
 // Typed or pasted text: every LF not preceded by CR becomes CR LF; nothing else changes.
 automation::Text WithCrLfLineEnds(automation::TextView text);
 
-// InputTextFromBytes of the file `path` ("\" read as "/"); file errors name the path (53 for a
-// missing file: nothing is created).
+// VB's "Invalid file format".
+inline constexpr int32_t kInvalidFileFormat = 321;
+
+// Error 321, naming `name`, when the decoded `text` holds U+0000: no VB source does, so the input
+// is a binary file or UTF-16 without a byte-order mark, and its document would be garbage.
+void RefuseNulCharacters(automation::TextView text, automation::TextView name);
+
+// InputTextFromBytes of the file `path` ("\" read as "/"), refused as RefuseNulCharacters says;
+// file errors name the path (53 for a missing file: nothing is created).
 automation::Text ReadInputFile(automation::TextView path, std::string_view codePage = {});
 
 }  // namespace vindral
