@@ -5,8 +5,10 @@
 //   build-clang/fuzz/conversion_fuzz build-clang/fuzz-corpus/conversion fuzz/corpus/conversion
 //
 // Each input must convert without error. The seed colouring must give exactly the document of the
-// plain model below, with either vector width; in every mode (accurate colouring, line numbers and
-// plain escaping too) removing the markup and undoing the escaping must give the input back.
+// plain model below, with either vector width, and accurate colouring without line numbers (VB6
+// and VB.NET, with the plain escaping too) that of the accurate model, written from the user
+// guide's rules; in every mode (line numbers too) removing the markup and undoing the escaping
+// must give the input back.
 // Converted in pieces on a few threads, cut where the input's control byte (an odd last byte)
 // says, the seed and accurate conversions must give the text
 // and the builder capacity of one thread.
@@ -205,6 +207,229 @@ Text ModelDocument(TextView source, TextView tab, bool separator, bool lineBreak
   return kBegin + code + kEnd;
 }
 
+// ---- The accurate model: the user guide's rules for reading a line as VB reads it, one unit at a
+// time, on the source line; the document is the escaped line with the markup put in at the spans
+// the rules give.
+
+enum class Unit { Other, Blank, Letter, Digit, Underscore, TypeChar, Quote, Apostrophe, Colon, Dot, Bang, Open };
+
+Unit UnitOf(char16_t c) {
+  if (c < 33) return Unit::Blank;
+  if (c >= 128) {
+    const bool blank = c == 160 || (c >= 0x2000 && c <= 0x206F) || c == 0x3000 || c == 0xFEFF;
+    return blank ? Unit::Blank : Unit::Letter;
+  }
+  if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return Unit::Letter;
+  if (c >= u'0' && c <= u'9') return Unit::Digit;
+  switch (c) {
+    case u'_': return Unit::Underscore;
+    case u'!': return Unit::Bang;
+    case u'$': case u'%': case u'&': case u'#': case u'@': return Unit::TypeChar;
+    case u'"': return Unit::Quote;
+    case u'\'': return Unit::Apostrophe;
+    case u':': return Unit::Colon;
+    case u'.': return Unit::Dot;
+    case u'[': return Unit::Open;
+    default: return Unit::Other;
+  }
+}
+bool NameUnit(char16_t c) {
+  const Unit u = UnitOf(c);
+  return u == Unit::Letter || u == Unit::Digit || u == Unit::Underscore;
+}
+bool TypeUnit(char16_t c) { return UnitOf(c) == Unit::TypeChar || c == u'!'; }
+
+struct Span {
+  size_t begin, end;
+  enum Kind { KeyWord, String, Comment } kind;
+};
+
+// What one line leaves for the next: a comment or a statement that goes on after " _".
+struct Carry {
+  bool comment = false;
+  bool statement = false;
+};
+
+// Whether `line` ends in a blank and "_", as a line that goes on does.
+bool GoesOn(TextView line) {
+  return line.size() >= 2 && line.back() == u'_' && UnitOf(line[line.size() - 2]) == Unit::Blank;
+}
+
+// Case folded as keywords compare: a code from 128 up never meets an ASCII letter.
+Text Folded(TextView text) {
+  Text folded(text);
+  automation::LowerInPlaceKeepingAsciiApart(folded);
+  return folded;
+}
+
+// The first entry that takes `word` (a type character last, when it has one) after `previous`, as
+// the `index`th word of its line; -1 for none.
+int AccurateMatch(TextView word, size_t index, TextView previous) {
+  const Text lowered = Folded(word);
+  const Text stem = TypeUnit(word.back()) ? Folded(word.substr(0, word.size() - 1)) : Text();
+  const Text before = Folded(previous);
+  const std::vector<KeyWord>& keyWords = KeyWords();
+  for (size_t e = 0; e < keyWords.size(); ++e) {
+    const Text code = Folded(keyWords[e].code);
+    if (code.empty() || (code != lowered && code != stem)) continue;
+    bool context = keyWords[e].only.empty() || index <= 1;
+    for (const Text& only : keyWords[e].only) context = context || Folded(only) == before;
+    if (context) return static_cast<int>(e);
+  }
+  return -1;
+}
+
+// The spans of one line, and whether it draws the separator.
+std::vector<Span> AccurateSpans(TextView line, Carry& carry, bool vbNet, bool& separator) {
+  std::vector<Span> spans;
+  separator = false;
+  const bool continued = carry.statement;
+  carry.statement = false;
+  if (carry.comment) {
+    carry.comment = !vbNet && GoesOn(line);
+    if (!line.empty()) spans.push_back({0, line.size(), Span::Comment});
+    return spans;
+  }
+  unsigned flags = 0;
+  size_t words = 0;
+  Text previous;
+  // A statement starts at the line start (unless the line goes on from the last), after a line
+  // number and after a ":" that is no ":=".
+  bool statementStart = !continued;
+  bool lineNumber = false;  // the line so far is blanks and one number
+  char16_t last = 0;        // the last unit outside blanks
+  for (size_t i = 0; i < line.size();) {
+    const char16_t c = line[i];
+    const Unit unit = UnitOf(c);
+    if (unit == Unit::Blank) {
+      ++i;
+      continue;
+    }
+    if (unit == Unit::Apostrophe) {
+      spans.push_back({i, line.size(), Span::Comment});
+      carry.comment = !vbNet && GoesOn(line);
+      break;
+    }
+    if (unit == Unit::Quote) {
+      size_t end = i + 1;
+      for (;;) {
+        if (end >= line.size()) break;
+        if (line[end] == u'"') {
+          if (end + 1 < line.size() && line[end + 1] == u'"') {
+            end += 2;
+            continue;
+          }
+          ++end;
+          break;
+        }
+        ++end;
+      }
+      spans.push_back({i, end, Span::String});
+      i = end;
+      statementStart = lineNumber = false;
+      last = u'"';
+      continue;
+    }
+    if (unit == Unit::Open) {
+      const size_t close = line.find(u']', i);
+      if (close != TextView::npos) {
+        ++words;
+        previous = Text(line.substr(i, close + 1 - i));
+        i = close + 1;
+        statementStart = lineNumber = false;
+        last = u']';
+        continue;
+      }
+    }
+    if (NameUnit(c)) {
+      size_t end = i;
+      while (end < line.size() && NameUnit(line[end])) ++end;
+      // A type character is the name's last unit only where no name follows it: "a&b" is a & b,
+      // rs!Field a member.
+      if (end < line.size() && TypeUnit(line[end]) && !(end + 1 < line.size() && NameUnit(line[end + 1]))) ++end;
+      const TextView word = line.substr(i, end - i);
+      const bool member = last == u'.' || last == u'!';
+      if (!member && statementStart && Folded(word) == u"rem") {
+        spans.push_back({i, line.size(), Span::Comment});
+        carry.comment = !vbNet && GoesOn(line);
+        break;
+      }
+      const bool number = std::all_of(word.begin(), word.end(), [](char16_t u) { return UnitOf(u) == Unit::Digit; });
+      if (!member) {
+        const int entry = AccurateMatch(word, words, previous);
+        if (entry >= 0) {
+          spans.push_back({i, end, Span::KeyWord});
+          static const TextView kProcedures[] = {u"function", u"sub", u"property", u"exit", u"end"};
+          const Text code = Folded(KeyWords()[entry].code);
+          for (unsigned p = 0; p < 5; ++p)
+            if (code == kProcedures[p] || code == Text(kProcedures[p]) + word.back()) flags |= 1u << p;
+        }
+      }
+      ++words;
+      previous = Text(word);
+      lineNumber = number && words == 1 && !continued;
+      statementStart = lineNumber;
+      last = line[end - 1];
+      i = end;
+      continue;
+    }
+    statementStart = c == u':' && !(i + 1 < line.size() && line[i + 1] == u'=');
+    lineNumber = false;
+    last = c;
+    ++i;
+  }
+  if (spans.empty() || spans.back().kind != Span::Comment) carry.statement = GoesOn(line);
+  separator = (flags & 7u) && !(flags & 24u);
+  return spans;
+}
+
+// The markup of a conversion.
+struct Tags {
+  Text begin, end, blue, green, endTag, line, lineBreak, string;
+};
+
+// The document accurate colouring gives (`plain`: with the plain escaping).
+Text AccurateDocument(TextView source, TextView tab, const Tags& tags, bool separator, bool vbNet, bool plain) {
+  Text code;
+  Carry carry;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = source.find(u"\r\n", start);
+    const TextView line = source.substr(start, end == TextView::npos ? TextView::npos : end - start);
+    bool procedure = false;
+    const std::vector<Span> spans = AccurateSpans(line, carry, vbNet, procedure);
+    if (separator && procedure) code += tags.line;
+    size_t next = 0;
+    char16_t previous = u'\n';
+    auto escape = [&](size_t to) {
+      for (; next < to; ++next) {
+        const char16_t c = line[next];
+        if (c == u'\t') {
+          code += tab;
+        } else if (c == u' ' && (previous == u' ' || previous == u'\n')) {
+          code += u'\u00a0';
+        } else if (!plain && (c == u'&' || c == u'<' || c == u'>' || (c >= 128 && c <= 32767))) {
+          code += u"&#" + automation::DecimalText(c) + u";";
+        } else {
+          code += c;
+        }
+        previous = c;
+      }
+    };
+    for (const Span& span : spans) {
+      escape(span.begin);
+      code += span.kind == Span::KeyWord ? tags.blue : span.kind == Span::String ? tags.string : tags.green;
+      escape(span.end);
+      code += tags.endTag;
+    }
+    escape(line.size());
+    if (end == TextView::npos) break;
+    code += tags.lineBreak + u"\r\n";
+    start = end + 2;
+  }
+  return tags.begin + code + tags.end;
+}
+
 // ---- The round trip: every tag out (a line number with its tag), <t> back to a tab, references
 // and no-break spaces undone. Plain escaping rewrites nothing but spaces and tabs, so its markup
 // is delimited by private-use characters instead, and only a source without them and without
@@ -250,9 +475,24 @@ Text Decoded(TextView document, const Delimiters& d) {
   return out;
 }
 
+// Text for the report: ASCII as it is, every other unit as \uXXXX.
+std::string Shown(TextView text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];
+    }
+  }
+  return out;
+}
+
 [[noreturn]] void Fail(const char* what, TextView source, TextView expected, TextView got) {
-  std::cerr << what << "\n  source:   " << automation::ToUtf8(source) << "\n  expected: "
-            << automation::ToUtf8(expected) << "\n  got:      " << automation::ToUtf8(got) << "\n";
+  std::cerr << what << "\n  source:   " << Shown(source) << "\n  expected: " << Shown(expected)
+            << "\n  got:      " << Shown(got) << "\n";
   std::abort();
 }
 
@@ -264,11 +504,12 @@ struct Mode {
   bool separator;
   bool lineBreak;
   Text tab;
-  bool model;
+  bool model;  // the seed model; accurate modes without line numbers have their own
   bool roundTrip;
   bool accurate = false;
   bool lineNumbers = false;
   bool plainEscaping = false;
+  bool vbNet = false;  // converts a file named Module1.vb
 };
 const Mode kModes[] = {
     {true, true, kTab, true, true},
@@ -278,6 +519,8 @@ const Mode kModes[] = {
     {false, false, kTab, false, true, true, false},
     {true, false, kTab, false, true, false, true},
     {true, true, kTab, false, true, true, true, true},
+    {true, true, kTab, false, true, true, false, false, true},
+    {true, false, kTab, false, true, true, false, true},
 };
 
 automation::Ref<vindral::Convert> MakeConvert(const Mode& mode) {
@@ -302,6 +545,7 @@ automation::Ref<vindral::Convert> MakeConvert(const Mode& mode) {
   convert->SetLineNumbers(mode.lineNumbers);
   convert->SetCodeLineNumber(Tag(d, u"n"));
   convert->SetPlainEscaping(mode.plainEscaping);
+  convert->SetFileName(mode.vbNet ? u"Module1.vb" : u"Module1.bas");
   return convert;
 }
 
@@ -445,6 +689,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       const Text narrow = kBegin + baseline.ToString() + kEnd;
       if (narrow != document) Fail("baseline colorizer differs", source, document, narrow);
+    }
+
+    if (mode.accurate && !mode.lineNumbers) {
+      const Delimiters& d = mode.plainEscaping ? kPrivate : kAngles;
+      const Tags tags{Tag(d, u"begin"), Tag(d, u"end"),  Tag(d, u"b"), Tag(d, u"g"),
+                      Tag(d, u"/b"),    Tag(d, u"l"),    lineBreak ? Tag(d, u"br") : Text(), Tag(d, u"s")};
+      const Text expected =
+          AccurateDocument(source, Tag(d, u"t"), tags, separator, mode.vbNet, mode.plainEscaping);
+      if (document != expected) Fail("accurate colouring differs from the model", source, expected, document);
     }
 
     if (!mode.roundTrip || (mode.plainEscaping && !plainDecidable)) continue;

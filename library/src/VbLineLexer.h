@@ -240,9 +240,9 @@ class VbLineLexer {
           ++i;
           break;
         case VbClass::TypeChar:
-          // "!" between a name and a name is member access (rs!Field).
-          nextIsMember = c == u'!' && i > 0 && i + 1 < n && IsNameUnit(p[i + 1]) &&
-                         (IsNameUnit(p[i - 1]) || p[i - 1] == u')' || p[i - 1] == u']');
+          // "!" before a name is member access: rs!Field, and !Field in a With block (a "!"
+          // that is a type character stays with its name).
+          nextIsMember = c == u'!' && i + 1 < n && IsNameUnit(p[i + 1]);
           statementStart = continuation = false;
           ++i;
           break;
