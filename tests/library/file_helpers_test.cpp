@@ -195,7 +195,10 @@ TEST_F(ReadFileTest, FailuresAreNumberedFileErrorsNamingThePath) {
   for (const Case& c : cases) {
     const Error error = ErrorOf([&] { ReadFile(c.path); });
     EXPECT_EQ(error.Number(), c.number) << automation::ToUtf8(c.path);
-    EXPECT_EQ(error.Description(), automation::StandardDescription(c.number) + u": " + c.path + c.said);
+    // The path as the system spells it: a "\\" given is shown as "/".
+    Text shown = c.path;
+    std::replace(shown.begin(), shown.end(), u'\\', u'/');
+    EXPECT_EQ(error.Description(), automation::StandardDescription(c.number) + u": " + shown + c.said);
   }
   EXPECT_EQ(entries(), before);
 }

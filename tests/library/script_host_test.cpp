@@ -57,15 +57,16 @@ TEST_F(ScriptHostTest, CreationRunsTheKeywordsScriptThenSetsTheTabReplacement) {
 }
 
 TEST_F(ScriptHostTest, CreationFailures) {
-  // A missing keywords script fails the creation with "File not found", naming the script, and
-  // leaves the folder as it was.
+  // A missing keywords script fails the creation with "File not found", naming the script as the
+  // system spells its path, and leaves the folder as it was.
   try {
     Create();
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(e.Number(), automation::errors::FileNotFound);
-    EXPECT_NE(automation::ToUtf8(e.Description()).find("Keywords.vbs"), std::string::npos)
+    EXPECT_NE(automation::ToUtf8(e.Description()).find("/Resources/Keywords.vbs"), std::string::npos)
         << automation::ToUtf8(e.Description());
+    EXPECT_EQ(e.Description().find(u'\\'), Text::npos) << automation::ToUtf8(e.Description());
   }
   EXPECT_TRUE(fs::is_empty(root_ / "Resources"));
 
