@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 
 #if defined(__SSE2__)
@@ -172,7 +173,9 @@ bool IsSourceExtension(TextView extension) {
 
 void RefuseNulCharacters(TextView text, TextView name) {
   if (text.find(u'\0') == TextView::npos) return;
-  automation::Raise(kInvalidFileFormat, u"Invalid file format: " + Text(name) +
+  Text spelled(name);  // as the system spells the path
+  std::replace(spelled.begin(), spelled.end(), u'\\', u'/');
+  automation::Raise(kInvalidFileFormat, u"Invalid file format: " + spelled +
                                             u" holds NUL characters, which no VB source does (a binary file, or "
                                             u"UTF-16 text without a byte-order mark)");
 }

@@ -175,6 +175,15 @@ TEST(InputTextTest, TextHoldingNulCharactersIsRefused) {
     }
     return 0;
   };
+  // The path as the system spells it, as other file errors name it.
+  Text backslashed = folder.Path("nul.bas");
+  backslashed[backslashed.rfind(u'/')] = u'\\';
+  try {
+    ReadInputFile(backslashed);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.Description().rfind(u"Invalid file format: " + folder.Path("nul.bas") + u" holds", 0), 0u);
+  }
   EXPECT_EQ(errorOf(folder.Path("named.bas"), "UTF-16LE"), 321);
   EXPECT_EQ(ReadInputFile(folder.Path("wide.bas"), "UTF-16LE"), u"x\r\n");
   EXPECT_EQ(errorOf(u"/proc/self/cmdline"), 321);  // its arguments end in NUL
