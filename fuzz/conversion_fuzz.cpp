@@ -296,8 +296,9 @@ std::vector<Span> AccurateSpans(TextView line, Carry& carry, bool vbNet, bool& s
   // A statement starts at the line start (unless the line goes on from the last), after a line
   // number and after a ":" that is no ":=".
   bool statementStart = !continued;
-  bool lineNumber = false;  // the line so far is blanks and one number
+  bool first = true;        // no token yet on the line
   char16_t last = 0;        // the last unit outside blanks
+  bool underscore = false;  // the last token is a "_" after a blank: the statement goes on
   for (size_t i = 0; i < line.size();) {
     const char16_t c = line[i];
     const Unit unit = UnitOf(c);
@@ -325,8 +326,9 @@ std::vector<Span> AccurateSpans(TextView line, Carry& carry, bool vbNet, bool& s
         ++end;
       }
       spans.push_back({i, end, Span::String});
+      underscore = false;
       i = end;
-      statementStart = lineNumber = false;
+      statementStart = first = false;
       last = u'"';
       continue;
     }
@@ -335,8 +337,9 @@ std::vector<Span> AccurateSpans(TextView line, Carry& carry, bool vbNet, bool& s
       if (close != TextView::npos) {
         ++words;
         previous = Text(line.substr(i, close + 1 - i));
+        underscore = false;
         i = close + 1;
-        statementStart = lineNumber = false;
+        statementStart = first = false;
         last = u']';
         continue;
       }
@@ -367,18 +370,21 @@ std::vector<Span> AccurateSpans(TextView line, Carry& carry, bool vbNet, bool& s
       }
       ++words;
       previous = Text(word);
-      lineNumber = number && words == 1 && !continued;
-      statementStart = lineNumber;
+      underscore = word == u"_" && i > 0 && UnitOf(line[i - 1]) == Unit::Blank;
+      // A line number is the first token of a line that starts a statement.
+      statementStart = number && first && !continued;
+      first = false;
       last = line[end - 1];
       i = end;
       continue;
     }
     statementStart = c == u':' && !(i + 1 < line.size() && line[i + 1] == u'=');
-    lineNumber = false;
+    first = underscore = false;
     last = c;
     ++i;
   }
-  if (spans.empty() || spans.back().kind != Span::Comment) carry.statement = GoesOn(line);
+  // In a string " _" is text, and blanks after a closing "_" change nothing.
+  if (spans.empty() || spans.back().kind != Span::Comment) carry.statement = underscore;
   separator = (flags & 7u) && !(flags & 24u);
   return spans;
 }
