@@ -52,7 +52,9 @@ void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint
   WordPlace place(static_cast<int32_t>(index < 2 ? index : 2),
                   index ? TextView(line.units + previous.begin, previous.end - previous.begin + 1) : TextView());
   // A word holds no follow character but for letters from 32768 up, which must not end it.
-  auto find = [&](TextView text) { return word.ascii ? keyWords_.Find(text, place) : keyWords_.FindWhole(text, place); };
+  auto find = [&](TextView text) {
+    return word.ascii ? keyWords_.Find(text, place) : keyWords_.FindWhole(text, place);
+  };
   KeyWordTable::Match match;
   if (ClassOf(w[n - 1]) == VbClass::TypeChar) {
     // String$ is String with a type character: the word as it stands, else without it.

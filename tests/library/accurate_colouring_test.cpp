@@ -209,7 +209,8 @@ TEST_F(Accurate, CommentsContinueAfterSpaceUnderscoreExceptInVbNet) {
   convert->SetFileName(u"Module1.bas");
   EXPECT_EQ(Run(u"Foo a, _\r\nRem\r\nRem x"), u"Foo a, _\r\nRem\r\n[C]Rem x[/]");
   // Nor is a number there a line number, nor one behind another token.
-  EXPECT_EQ(Run(u"Foo a, _\r\n10 Rem x\r\n(10 Rem y\r\n10 Rem z"), u"Foo a, _\r\n10 Rem x\r\n(10 Rem y\r\n10 [C]Rem z[/]");
+  EXPECT_EQ(Run(u"Foo a, _\r\n10 Rem x\r\n(10 Rem y\r\n10 Rem z"),
+            u"Foo a, _\r\n10 Rem x\r\n(10 Rem y\r\n10 [C]Rem z[/]");
   // In a string, " _" is text: the next line starts a statement.
   EXPECT_EQ(Run(u"s = \"a _\r\nRem x"), u"s = [S]\"a _[/]\r\n[C]Rem x[/]");
 }
