@@ -250,9 +250,13 @@ struct Carry {
   bool statement = false;
 };
 
-// Whether `line` ends in a blank and "_", as a line that goes on does.
+// Whether a comment line goes on: it ends in a space or tab and "_", spaces and tabs after it
+// left out.
 bool GoesOn(TextView line) {
-  return line.size() >= 2 && line.back() == u'_' && UnitOf(line[line.size() - 2]) == Unit::Blank;
+  auto spaceOrTab = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  size_t end = line.size();
+  while (end > 0 && spaceOrTab(line[end - 1])) --end;
+  return end >= 2 && line[end - 1] == u'_' && spaceOrTab(line[end - 2]);
 }
 
 // Case folded as keywords compare: a code from 128 up never meets an ASCII letter.
@@ -351,7 +355,8 @@ std::vector<Span> AccurateSpans(TextView line, Carry& carry, bool vbNet, bool& s
       // rs!Field a member.
       if (end < line.size() && TypeUnit(line[end]) && !(end + 1 < line.size() && NameUnit(line[end + 1]))) ++end;
       const TextView word = line.substr(i, end - i);
-      const bool member = last == u'.' || last == u'!';
+      // After "." a member name may follow blanks; "!" is member access only right before a name.
+      const bool member = last == u'.' || (i > 0 && line[i - 1] == u'!');
       if (!member && statementStart && Folded(word) == u"rem") {
         spans.push_back({i, line.size(), Span::Comment});
         carry.comment = !vbNet && GoesOn(line);
