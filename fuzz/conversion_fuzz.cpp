@@ -5,10 +5,9 @@
 //   build-clang/fuzz/conversion_fuzz build-clang/fuzz-corpus/conversion fuzz/corpus/conversion
 //
 // Each input must convert without error. The seed colouring must give exactly the document of the
-// plain model below, with either vector width, and accurate colouring without line numbers (VB6
-// and VB.NET, with the plain escaping too) that of the accurate model, written from the user
-// guide's rules; in every mode (line numbers too) removing the markup and undoing the escaping
-// must give the input back.
+// plain model below, with either vector width, and accurate colouring (VB6 and VB.NET, with line
+// numbers and the plain escaping too) that of the accurate model, written from the user guide's
+// rules; in every mode removing the markup and undoing the escaping must give the input back.
 // Converted in pieces on a few threads, cut where the input's control byte (an odd last byte)
 // says, the seed and accurate conversions must give the text
 // and the builder capacity of one thread.
@@ -397,12 +396,20 @@ std::vector<Span> AccurateSpans(TextView line, Carry& carry, bool vbNet, bool& s
 // The markup of a conversion.
 struct Tags {
   Text begin, end, blue, green, endTag, line, lineBreak, string;
+  Text number;  // CodeLineNumber; empty: no line numbers
 };
 
 // The document accurate colouring gives (`plain`: with the plain escaping).
 Text AccurateDocument(TextView source, TextView tab, const Tags& tags, bool separator, bool vbNet, bool plain) {
   Text code;
   Carry carry;
+  // Line numbers: every line but an empty rest after the last line end, right-aligned with
+  // no-break spaces to the width of the last one, a no-break space after it.
+  size_t lines = 0;
+  for (size_t at = source.find(u"\r\n"); at != TextView::npos; at = source.find(u"\r\n", at + 2)) ++lines;
+  if (!source.empty() && !source.ends_with(u"\r\n")) ++lines;
+  const size_t width = automation::DecimalText(static_cast<int32_t>(lines)).size();
+  size_t number = 0;
   size_t start = 0;
   for (;;) {
     const size_t end = source.find(u"\r\n", start);
@@ -410,6 +417,10 @@ Text AccurateDocument(TextView source, TextView tab, const Tags& tags, bool sepa
     bool procedure = false;
     const std::vector<Span> spans = AccurateSpans(line, carry, vbNet, procedure);
     if (separator && procedure) code += tags.line;
+    if (!tags.number.empty() && (end != TextView::npos || !line.empty())) {
+      const Text digits = automation::DecimalText(static_cast<int32_t>(++number));
+      code += tags.number + Text(width - digits.size(), u'\u00a0') + digits + u'\u00a0' + tags.endTag;
+    }
     size_t next = 0;
     char16_t previous = u'\n';
     auto escape = [&](size_t to) {
@@ -515,7 +526,7 @@ struct Mode {
   bool separator;
   bool lineBreak;
   Text tab;
-  bool model;  // the seed model; accurate modes without line numbers have their own
+  bool model;  // the seed model; accurate modes have their own
   bool roundTrip;
   bool accurate = false;
   bool lineNumbers = false;
@@ -702,10 +713,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (narrow != document) Fail("baseline colorizer differs", source, document, narrow);
     }
 
-    if (mode.accurate && !mode.lineNumbers) {
+    if (mode.accurate) {
       const Delimiters& d = mode.plainEscaping ? kPrivate : kAngles;
-      const Tags tags{Tag(d, u"begin"), Tag(d, u"end"),  Tag(d, u"b"), Tag(d, u"g"),
-                      Tag(d, u"/b"),    Tag(d, u"l"),    lineBreak ? Tag(d, u"br") : Text(), Tag(d, u"s")};
+      const Tags tags{Tag(d, u"begin"), Tag(d, u"end"), Tag(d, u"b"),
+                      Tag(d, u"g"),     Tag(d, u"/b"),  Tag(d, u"l"),
+                      lineBreak ? Tag(d, u"br") : Text(), Tag(d, u"s"), mode.lineNumbers ? Tag(d, u"n") : Text()};
       const Text expected =
           AccurateDocument(source, Tag(d, u"t"), tags, separator, mode.vbNet, mode.plainEscaping);
       if (document != expected) Fail("accurate colouring differs from the model", source, expected, document);
