@@ -14,6 +14,7 @@
 #include "bench_source.h"
 #include "vindral/Convert.h"
 #include "vindral/InputText.h"
+#include "vindral/Library.h"
 
 namespace {
 
@@ -62,6 +63,33 @@ void BM_DecodeAnsi(benchmark::State& state) {
   CountUnits(state, Shared().source.View().size());
 }
 BENCHMARK(BM_DecodeAnsi)->Unit(benchmark::kMillisecond);
+
+// The source's bytes decoded into a builder as codetint reads an input, on 1 thread and on all
+// (0): ASCII with CR LF, ASCII with LF alone, UTF-8 with a few multi-byte characters, and empty
+// lines ended by LF alone (each one a CR to add).
+void BM_DecodeIntoBuilder(benchmark::State& state) {
+  std::string bytes = automation::ToUtf8(Shared().source.View());
+  if (state.range(1) == 1) std::erase(bytes, '\r');
+  if (state.range(1) == 2) {
+    for (size_t at = 0; at + 2 < bytes.size(); at += 997) bytes.replace(at, 2, "\xC3\xA9");
+  }
+  if (state.range(1) == 3) bytes.assign(bytes.size(), '\n');
+  vindral::SetConversionThreads(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    StringBuilder builder;
+    vindral::AppendInputText(builder, bytes);
+    benchmark::DoNotOptimize(builder.View().data());
+  }
+  vindral::SetConversionThreads(0);
+  static const char* const kLabels[] = {"CR LF", "LF", "UTF-8", "empty LF lines"};
+  state.SetLabel(kLabels[state.range(1)]);
+  CountUnits(state, Shared().source.View().size());
+}
+BENCHMARK(BM_DecodeIntoBuilder)
+    ->ArgsProduct({{1, 0}, {0, 1, 2, 3}})
+    ->ArgNames({"threads", "form"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Escape(benchmark::State& state) {
   Fixture& f = Shared();

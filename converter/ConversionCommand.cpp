@@ -18,7 +18,7 @@ void SetInput(vindral::Convert& convert, const ConversionRequest& request) {
   auto input = automation::MakeRef<vindral::StringBuilder>();
   convert.SetStringInput(input);
   if (request.fromFile) {
-    convert.StringInput()->Append(vindral::ReadInputFile(ToText(request.inputPath)));
+    vindral::AppendInputFile(*input, ToText(request.inputPath));
     convert.SetFileName(ToText(request.inputPath));
   } else {
     // Qt's plain text ends lines with LF; the colorizer ends a line only at CR LF.

@@ -9,7 +9,7 @@
 // decides, then valid UTF-8, then Windows-1252, each giving the text that an independent decoding
 // below gives. Out: every ASCII copy loop of the encoder writes the same
 // bytes, and UTF-8, UTF-16 and Windows-1252 bytes read back as the text (a lone surrogate half as
-// U+FFFD, character references undone).
+// U+FFFD, character references undone). The decoder's loops and pieces all give the same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "SourceDecoder.h"
 #include "TextEncoder.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
@@ -185,6 +186,29 @@ void CheckInput(std::string_view bytes, size_t pick) {
   if (text != vindral::WithCrLfLineEnds(expected)) Fail("the input reads as another text", bytes, codePage);
 }
 
+// The decoder's plain, SSE2 and AVX2 loops, and its pieces (cut at odd places), agree.
+void CheckDecoderLoops(std::string_view bytes) {
+  Text expected[2];
+  vindral::Utf8Check check = vindral::Utf8Check::Ascii;
+  bool first = true;
+  for (vindral::ByteLoop loop : {vindral::ByteLoop::Plain, vindral::ByteLoop::Sse2, vindral::ByteLoop::Avx2}) {
+    for (size_t pieceBytes : {size_t{0}, size_t{7}, size_t{33}}) {
+      const vindral::SourceDecoder decoder(bytes, {1, pieceBytes, loop});
+      if (first) check = decoder.Utf8();
+      if (decoder.Utf8() != check) Fail("the decoder's loops check UTF-8 differently", bytes, "");
+      for (vindral::ByteForm form : {vindral::ByteForm::Windows1252, vindral::ByteForm::Utf8}) {
+        if (form == vindral::ByteForm::Utf8 && decoder.Utf8() == vindral::Utf8Check::Invalid) continue;
+        Text text(decoder.Units(form), u'\0');
+        decoder.DecodeInto(form, text.data());
+        Text& reference = expected[form == vindral::ByteForm::Utf8];
+        if (first) reference = text;
+        if (text != reference) Fail("the decoder's loops disagree", bytes, "");
+      }
+      first = false;
+    }
+  }
+}
+
 // Text to bytes.
 void CheckOutput(TextView text, const char* codePage) {
   const std::string bytes = Encoded(codePage, text, vindral::AsciiCopy::Plain);
@@ -214,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t pick = data[0] % std::size(kCodePages);
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   CheckInput(bytes, pick);
+  CheckDecoderLoops(bytes);
 
   const Text units = Units(bytes, false);
   for (const char* codePage : {"", "windows-1252", "UTF-16LE"}) CheckOutput(units, codePage);

@@ -108,6 +108,8 @@ std::string EncodeAnsi(TextView text) {
   return out;
 }
 
+bool NamesAnsiCodePage(std::string_view codePageName) { return IsAnsiCodePage(*OpenConverter(codePageName)); }
+
 Text DecodeWith(std::string_view bytes, std::string_view codePageName) {
   ConverterPtr converter = OpenConverter(codePageName);
   if (IsAnsiCodePage(*converter)) return DecodeAnsi(bytes);

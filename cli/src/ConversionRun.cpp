@@ -92,7 +92,7 @@ void ConversionRun::ConvertInput(const std::string& input) {
   }
   auto builder = automation::MakeRef<vindral::StringBuilder>();
   convert.SetStringInput(builder);
-  builder->Append(ReadInput(input));
+  ReadInput(input, *builder);
   convert.SetFileName(isFile ? FromUtf8(input) : Text(u"Input"));
   convert.Font()->SetName(FromUtf8(options_.font));
   convert.SetTabReplacement(FromUtf8(options_.tab));
@@ -104,13 +104,11 @@ void ConversionRun::ConvertInput(const std::string& input) {
   Deliver(input, convert.StringOutput()->View());
 }
 
-Text ConversionRun::ReadInput(const std::string& input) const {
-  if (input == kStandardStream) {
-    Text text = vindral::InputTextFromBytes(ReadStandardInput(), options_.encoding);
-    vindral::RefuseNulCharacters(text, u"standard input");
-    return text;
-  }
-  return vindral::ReadInputFile(FromUtf8(input), options_.encoding);
+void ConversionRun::ReadInput(const std::string& input, vindral::StringBuilder& builder) const {
+  if (input == kStandardStream)
+    vindral::AppendInputText(builder, ReadStandardInput(), options_.encoding, u"standard input");
+  else
+    vindral::AppendInputFile(builder, FromUtf8(input), options_.encoding);
 }
 
 void ConversionRun::Deliver(const std::string& input, TextView document) {

@@ -24,7 +24,8 @@ class ConversionRun {
   bool OutputsMayCollide() const;
   // Steps 1 to 6 for one input; failures raise.
   void ConvertInput(const std::string& input);
-  automation::Text ReadInput(const std::string& input) const;
+  // The input decoded into `builder`.
+  void ReadInput(const std::string& input, vindral::StringBuilder& builder) const;
   void Deliver(const std::string& input, automation::TextView document);
   automation::Text OutputPathFor(const std::string& input) const;
   void RefuseEarlierOutput(automation::TextView outputPath) const;

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
 #include "FileErrors.h"
+#include "LargeMemory.h"
+#include "ParallelTasks.h"
 #include "NamePattern.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
@@ -69,15 +72,46 @@ int OpenRetrying(const std::string& path, int flags) {
 // reports 0, a growing file too little), so a regular file takes one more read to see its end.
 // With `waitForData` (a pipe or device, opened non-blocking) every read first waits until there is
 // something to read or the writer has gone, so a pipe whose writer has not yet come is waited for.
-std::string ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData) {
+// The first `size` bytes of a regular file read in stretches by up to `threads` threads at once
+// (each faulting in and filling its own pages), the file offset left past them; false when a read
+// came short, the file changing under it, and the offset then back at the start.
+bool ReadStretches(int fd, size_t size, char* data, size_t threads, TextView path) {
+  constexpr size_t kStretch = size_t{2} << 20;
+  std::atomic<int> failure{0};
+  std::atomic<bool> cameShort{false};
+  RunTasks((size + kStretch - 1) / kStretch, threads, [&](size_t t) {
+    const size_t end = std::min(size, (t + 1) * kStretch);
+    for (size_t at = t * kStretch; at < end;) {
+      const ssize_t count = ::pread(fd, data + at, end - at, static_cast<off_t>(at));
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) failure.store(errno);
+      if (count <= 0) {
+        cameShort.store(true);
+        return;
+      }
+      at += static_cast<size_t>(count);
+    }
+  });
+  if (const int error = failure.load()) RaiseErrno(error, path);
+  const bool whole = !cameShort.load();
+  if (::lseek(fd, whole ? static_cast<off_t>(size) : 0, SEEK_SET) < 0) RaiseErrno(errno, path);
+  return whole;
+}
+
+FileBytes ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData, size_t threads) {
   constexpr size_t kLargest = INT32_MAX;
   if (sizeHint > kLargest) automation::Raise(automation::errors::OutOfMemory);
-  std::string bytes(std::max<size_t>(sizeHint + 1, 4096), '\0');
+  FileBytes bytes;
+  bytes.Resize(std::max<size_t>(sizeHint + 1, 4096));
+  PreferHugePages(bytes.data(), bytes.size());
   size_t filled = 0;
+  if (threads > 1 && !waitForData && sizeHint >= kParallelReadBytes &&
+      ReadStretches(fd, sizeHint, bytes.data(), threads, path))
+    filled = sizeHint;
   for (;;) {
     if (filled == bytes.size()) {
       if (filled > kLargest) automation::Raise(automation::errors::OutOfMemory);
-      bytes.resize(std::min(bytes.size() * 2, kLargest + 1));
+      bytes.Resize(std::min(bytes.size() * 2, kLargest + 1));
     }
     if (waitForData) {
       pollfd ready{fd, POLLIN, 0};
@@ -89,7 +123,7 @@ std::string ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData) 
     if (count == 0) break;
     filled += static_cast<size_t>(count);
   }
-  bytes.resize(filled);
+  bytes.Resize(filled);
   return bytes;
 }
 
@@ -145,7 +179,16 @@ std::vector<Text> ListFolder(TextView folder, TextView pattern, int32_t attribut
   return names;
 }
 
-std::string ReadBytes(TextView path) {
+void FileBytes::Resize(size_t bytes) {
+  if (bytes == size_) return;
+  void* resized = std::realloc(data_.get(), std::max<size_t>(bytes, 1));
+  if (!resized) automation::Raise(automation::errors::OutOfMemory);
+  data_.release();
+  data_.reset(static_cast<char*>(resized));
+  size_ = bytes;
+}
+
+FileBytes ReadBytes(TextView path, size_t threads) {
   if (path.empty()) RaiseFileError(automation::errors::PathFileAccessError, path);
   const std::string native = NativePath(path);
   // Non-blocking, so that opening a pipe does not wait for its writer; ReadToEnd waits for the data.
@@ -155,7 +198,7 @@ std::string ReadBytes(TextView path) {
   if (::fstat(file.get(), &info) != 0) RaiseErrno(errno, path);
   if (S_ISDIR(info.st_mode)) RaiseFileError(automation::errors::PathFileAccessError, path);
   const bool regular = S_ISREG(info.st_mode);
-  return ReadToEnd(file.get(), regular ? static_cast<size_t>(info.st_size) : 0, path, !regular);
+  return ReadToEnd(file.get(), regular ? static_cast<size_t>(info.st_size) : 0, path, !regular, threads);
 }
 
 Text ReadFile(TextView path) { return automation::DecodeAnsi(ReadBytes(path)); }

@@ -3,7 +3,10 @@
 // separator ("\" is read as "/"); failures raise the numbered file errors (53, 70, 75, 76, ...)
 // with the path in the description.
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/Collection.h"
@@ -23,9 +26,31 @@ bool MatchesPattern(TextView name, TextView pattern);
 // Names in `folder` matching `pattern` for the attribute mask (0 ordinary files, 2 hidden, 16 folders),
 // sorted case-insensitively; an empty list when the folder does not exist.
 std::vector<Text> ListFolder(TextView folder, TextView pattern, int32_t attributes);
-// Bytes of a whole file, read to its end (a pipe until its writer closes it). Reading creates
-// nothing: a missing file is error 53, a missing folder 76.
-std::string ReadBytes(TextView path);
+// Bytes in memory the read fills as it comes: a large file is not cleared first.
+class FileBytes {
+ public:
+  std::string_view View() const noexcept { return std::string_view(data_.get(), size_); }
+  operator std::string_view() const noexcept { return View(); }
+  operator std::string() const { return std::string(View()); }
+  size_t size() const noexcept { return size_; }
+  char* data() noexcept { return data_.get(); }
+  // Keeps the first min(size, bytes) bytes; what is added holds nothing yet (6 when no memory).
+  void Resize(size_t bytes);
+
+ private:
+  struct Free {
+    void operator()(char* data) const noexcept { std::free(data); }
+  };
+  std::unique_ptr<char, Free> data_;
+  size_t size_ = 0;
+};
+
+// A regular file from this size up may be read by several threads at once.
+inline constexpr size_t kParallelReadBytes = size_t{8} << 20;
+
+// Bytes of a whole file, read to its end (a pipe until its writer closes it), by up to `threads`
+// threads for a large file. Reading creates nothing: a missing file is error 53, a missing folder 76.
+FileBytes ReadBytes(TextView path, size_t threads = 1);
 // ReadBytes decoded with the ANSI code page.
 Text ReadFile(TextView path);
 // The host path ("\" as "/") as UTF-8 for the operating system.

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <array>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstdint>
 
 #include "FileHelpers.h"
+#include "LargeMemory.h"
+#include "ParallelConversion.h"
+#include "SourceDecoder.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
 
@@ -24,88 +24,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 
-// The first position from `i` that holds a byte from 0x80 up, or `n`.
-size_t SkipAscii(const unsigned char* p, size_t i, size_t n) {
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-#endif
-  while (i < n && p[i] < 0x80) ++i;
-  return i;
-}
-
-// The length of the well-formed UTF-8 sequence at `i` (no overlong form, surrogate or code above
-// U+10FFFF), or 0.
-size_t SequenceLength(const unsigned char* p, size_t i, size_t n) {
-  const unsigned char lead = p[i];
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (n - i < length || p[i + 1] < low || p[i + 1] > high) return 0;
-  for (size_t k = 2; k < length; ++k) {
-    if ((p[i + k] & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
-enum class Utf8Form { Ascii, MultiByte, Invalid };
-
-Utf8Form CheckUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  Utf8Form form = Utf8Form::Ascii;
-  for (size_t i = SkipAscii(p, 0, n); i < n; i = SkipAscii(p, i, n)) {
-    const size_t length = SequenceLength(p, i, n);
-    if (length == 0) return Utf8Form::Invalid;
-    form = Utf8Form::MultiByte;
-    i += length;
-  }
-  return form;
-}
-
-// Bytes that CheckUtf8 found valid.
-Text DecodeValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  Text text(n, u'\0');
-  size_t out = 0;
-  for (size_t i = 0; i < n;) {
-    const unsigned char lead = p[i];
-    if (lead < 0x80) {
-      text[out++] = lead;
-      ++i;
-    } else if (lead < 0xE0) {
-      text[out++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (p[i + 1] & 0x3F));
-      i += 2;
-    } else if (lead < 0xF0) {
-      text[out++] = static_cast<char16_t>(((lead & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
-      i += 3;
-    } else {
-      const char32_t c = ((lead & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
-                         (p[i + 3] & 0x3Fu);
-      text[out++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      text[out++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-      i += 4;
-    }
-  }
-  text.resize(out);
-  return text;
-}
-
 // Units as they stand, lone surrogate halves kept; an odd last byte becomes U+FFFD.
 Text DecodeUtf16(std::string_view bytes, bool bigEndian) {
   Text text((bytes.size() + 1) / 2, u'\uFFFD');
@@ -116,18 +34,48 @@ Text DecodeUtf16(std::string_view bytes, bool bigEndian) {
   return text;
 }
 
-Text DecodeSource(std::string_view bytes, std::string_view codePage) {
+// Which threads a decoding may use: several only for an input large enough to pay for them.
+SourceDecoder::Options DecoderOptions(size_t bytes) { return SourceDecoder::Options{ConversionWorkers(bytes)}; }
+
+// `decoded` with its line ends settled, written at room(units).
+template <class Room>
+TextView WriteWithCrLf(TextView decoded, Room& room) {
+  const size_t units = UnitsWithCrLf(decoded);
+  char16_t* out = room(units);
+  CopyWithCrLf(decoded, out);
+  return TextView(out, units);
+}
+
+template <class Room>
+TextView WriteDecoded(const SourceDecoder& decoder, ByteForm form, Room& room) {
+  const size_t units = decoder.Units(form);
+  char16_t* out = room(units);
+  decoder.DecodeInto(form, out);
+  return TextView(out, units);
+}
+
+// The source's text by the input rules, its line ends settled, written at `room(units)`, which
+// gives room for that many units; every source's text is final here.
+template <class Room>
+TextView DecodeInput(std::string_view bytes, std::string_view codePage, Room room) {
   if (bytes.starts_with(kUtf8Mark)) {
     const std::string_view rest = bytes.substr(kUtf8Mark.size());
+    const SourceDecoder decoder(rest, DecoderOptions(rest.size()));
+    if (decoder.Utf8() != Utf8Check::Invalid) return WriteDecoded(decoder, ByteForm::Utf8, room);
     // ICU replaces what is broken with U+FFFD.
-    return CheckUtf8(rest) == Utf8Form::Invalid ? automation::DecodeWith(rest, "UTF-8") : DecodeValidUtf8(rest);
+    return WriteWithCrLf(automation::DecodeWith(rest, "UTF-8"), room);
   }
-  if (bytes.starts_with(kUtf16LittleMark)) return DecodeUtf16(bytes.substr(kUtf16LittleMark.size()), false);
-  if (bytes.starts_with(kUtf16BigMark)) return DecodeUtf16(bytes.substr(kUtf16BigMark.size()), true);
-  if (!codePage.empty()) return automation::DecodeWith(bytes, codePage);
+  if (bytes.starts_with(kUtf16LittleMark))
+    return WriteWithCrLf(DecodeUtf16(bytes.substr(kUtf16LittleMark.size()), false), room);
+  if (bytes.starts_with(kUtf16BigMark))
+    return WriteWithCrLf(DecodeUtf16(bytes.substr(kUtf16BigMark.size()), true), room);
+  if (!codePage.empty() && !automation::NamesAnsiCodePage(codePage))
+    return WriteWithCrLf(automation::DecodeWith(bytes, codePage), room);
+  const SourceDecoder decoder(bytes, DecoderOptions(bytes.size()));
+  if (!codePage.empty()) return WriteDecoded(decoder, ByteForm::Windows1252, room);  // named, but our own loops
   // ASCII alone says nothing about the code page, so it takes one multi-byte sequence to choose UTF-8.
-  if (CheckUtf8(bytes) == Utf8Form::MultiByte) return DecodeValidUtf8(bytes);
-  return automation::DecodeAnsi(bytes);
+  return WriteDecoded(decoder, decoder.Utf8() == Utf8Check::MultiByte ? ByteForm::Utf8 : ByteForm::Windows1252,
+                      room);
 }
 
 // A folder named as a source is a common slip (a project folder for one of its files): say so.
@@ -157,7 +105,53 @@ Text WithCrLfLineEnds(TextView text) {
 }
 
 Text InputTextFromBytes(std::string_view bytes, std::string_view codePage) {
-  return WithCrLfLineEnds(DecodeSource(bytes, codePage));
+  Text text;
+  DecodeInput(bytes, codePage, [&](size_t units) {
+    text.resize(units);
+    return text.data();
+  });
+  return text;
+}
+
+namespace {
+
+// AppendInputText; with a `name`, a text that holds NUL characters is refused before it counts.
+void AppendDecoded(StringBuilder& builder, std::string_view bytes, std::string_view codePage, const TextView* name) {
+  const TextView text = DecodeInput(bytes, codePage, [&](size_t units) {
+    // Too long for the builder's 32-bit count: said before the room is made and filled.
+    if (units > static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2)
+      automation::Raise(automation::errors::Overflow);
+    char16_t* room = builder.AppendRoom(units);
+    PreferHugePages(room, units * sizeof(char16_t));  // fresh storage, written once from front to back
+    return room;
+  });
+  if (name) RefuseNulCharacters(text, *name);
+  builder.CommitAppend(text.size());
+}
+
+// Whether `text` holds U+0000: whole blocks without an early exit, which the compiler vectorizes.
+bool HoldsNul(TextView text) {
+  constexpr size_t kBlock = 64;
+  const char16_t* p = text.data();
+  size_t i = 0;
+  for (; i + kBlock <= text.size(); i += kBlock) {
+    unsigned nul = 0;
+    for (size_t k = 0; k < kBlock; ++k) nul |= p[i + k] == 0;
+    if (nul) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (p[i] == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage) {
+  AppendDecoded(builder, bytes, codePage, nullptr);
+}
+
+void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage, TextView name) {
+  AppendDecoded(builder, bytes, codePage, &name);
 }
 
 bool IsSourceExtension(TextView extension) {
@@ -172,7 +166,7 @@ bool IsSourceExtension(TextView extension) {
 }
 
 void RefuseNulCharacters(TextView text, TextView name) {
-  if (text.find(u'\0') == TextView::npos) return;
+  if (!HoldsNul(text)) return;
   Text spelled(name);  // as the system spells the path
   std::replace(spelled.begin(), spelled.end(), u'\\', u'/');
   automation::Raise(kInvalidFileFormat, u"Invalid file format: " + spelled +
@@ -185,6 +179,12 @@ Text ReadInputFile(TextView path, std::string_view codePage) {
   Text text = InputTextFromBytes(files::ReadBytes(path), codePage);
   RefuseNulCharacters(text, path);
   return text;
+}
+
+void AppendInputFile(StringBuilder& builder, TextView path, std::string_view codePage) {
+  RefuseFolder(path);
+  // The threads go to work only on a file large enough for them.
+  AppendDecoded(builder, files::ReadBytes(path, ConversionWorkers(files::kParallelReadBytes)), codePage, &path);
 }
 
 }  // namespace vindral

@@ -163,6 +163,14 @@ TEST_F(ReadFileTest, ReadsBytesUnchangedAndDecodesThemAsAnsi) {
   EXPECT_EQ(text.size(), read.size());
 }
 
+// A large file read in stretches by several threads: every byte in its place, an odd size.
+TEST_F(ReadFileTest, LargeFileReadByThreadsIsTheSameBytes) {
+  std::string bytes(kParallelReadBytes + 3 * (size_t{1} << 20) + 7, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) ^ (i >> 12));
+  folder_.Write("large.bas", bytes);
+  for (size_t threads : {1, 3, 16}) EXPECT_TRUE(ReadBytes(folder_.Path("large.bas"), threads).View() == bytes);
+}
+
 // Reading creates nothing: the folder holds afterwards what it held before.
 TEST_F(ReadFileTest, FailuresAreNumberedFileErrorsNamingThePath) {
   namespace fs = testing_files::fs;

@@ -79,6 +79,7 @@ TEST(InputTextTest, DecodesByMarkOrCodePageThenFixesLineEnds) {
       {"\xF4\x90\x80\x80", "", u"\u00F4\u0090\u20AC\u20AC"},  // above U+10FFFF
       {"x\xE2\x82", "", u"x\u00E2\u201A"},              // cut short
       {"\xC3\xA9", "windows-1252", u"\u00C3\u00A9"},    // a named code page beats the guess
+      {"a\x80\n\x81\xC3\xA9\r\n", "cp1252", u"a\u20AC\r\n\u0081\u00C3\u00A9\r\n"},
       // A UTF-16 mark, either order, beats a named code page too.
       {std::string("\xFF\xFE" "a\0\x16\x04\n\0", 8), "", u"a\u0416\r\n"},
       {std::string("\xFE\xFF\0a\x04\x16", 6), "windows-1251", u"a\u0416"},
@@ -187,7 +188,17 @@ TEST(InputTextTest, TextHoldingNulCharactersIsRefused) {
   EXPECT_EQ(errorOf(folder.Path("named.bas"), "UTF-16LE"), 321);
   EXPECT_EQ(ReadInputFile(folder.Path("wide.bas"), "UTF-16LE"), u"x\r\n");
   EXPECT_EQ(errorOf(u"/proc/self/cmdline"), 321);  // its arguments end in NUL
-  // Decoding alone refuses nothing: reading a file for conversion does.
+  // Straight into a builder: refused before the text counts, so the builder keeps what it held.
+  StringBuilder builder;
+  builder.Append(u"keep");
+  EXPECT_THROW(AppendInputFile(builder, folder.Path("wide.bas")), Error);
+  EXPECT_THROW(AppendInputText(builder, std::string("a\0", 2), {}, u"standard input"), Error);
+  EXPECT_EQ(builder.ToString(), u"keep");
+  AppendInputFile(builder, folder.Path("wide.bas"), "UTF-16LE");
+  EXPECT_EQ(builder.ToString(), u"keepx\r\n");
+  // Decoding alone refuses nothing: reading a source for conversion does.
+  AppendInputText(builder, std::string("\0", 1));
+  EXPECT_EQ(builder.ToString(), Text(u"keepx\r\n") + u'\0');
   EXPECT_EQ(InputTextFromBytes(std::string(3, '\0')), Text(3, u'\0'));
 }
 

@@ -15,5 +15,8 @@ int AnsiByte(char16_t unit);
 
 // Another code page by any name ICU knows ("windows-1251", "UTF-8", ...); error 5 for an unknown name.
 Text DecodeWith(std::string_view bytes, std::string_view codePageName);
+// Whether `codePageName` is a name of the ANSI code page ("windows-1252", "cp1252", ...), which
+// DecodeWith decodes as DecodeAnsi does; error 5 for an unknown name.
+bool NamesAnsiCodePage(std::string_view codePageName);
 
 }  // namespace automation

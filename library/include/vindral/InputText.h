@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "automation/Text.h"
+#include "vindral/StringBuilder.h"
 
 namespace vindral {
 
@@ -31,5 +32,15 @@ void RefuseNulCharacters(automation::TextView text, automation::TextView name);
 // InputTextFromBytes of the file `path` ("\" read as "/"), refused as RefuseNulCharacters says;
 // file errors name the path (53 for a missing file: nothing is created).
 automation::Text ReadInputFile(automation::TextView path, std::string_view codePage = {});
+
+// The same text appended to `builder`, decoded straight into its storage: no copy of the whole
+// text on the way. A large input is decoded on several threads (as many as SetConversionThreads
+// allows). On an error the builder's text is left as it was.
+void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage = {});
+// AppendInputText of a source to convert that `name` names, refused as RefuseNulCharacters says.
+void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage,
+                     automation::TextView name);
+// AppendInputText of the file `path`, refused as ReadInputFile refuses it.
+void AppendInputFile(StringBuilder& builder, automation::TextView path, std::string_view codePage = {});
 
 }  // namespace vindral
