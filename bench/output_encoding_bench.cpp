@@ -1,7 +1,8 @@
 // Encoding a large converted document (~32 M characters of HTML, mostly ASCII, indents of no-break
 // spaces, a few characters above 32767) into the bytes of an output file. The whole-copy encoder
 // (EncodeAnsi, one string as long as the output) against the piece-wise one through its 64 KiB
-// buffer, for each of its ASCII copy loops, and the whole output file written both ways. Reports
+// buffer, for each of its ASCII copy loops, one piece encoded apart as the streamed conversion's
+// workers do, and the whole output file written both ways. Reports
 // characters per second (chars_per_s).
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,24 @@ BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Plain, "", AsciiCopy::Plain)->Unit(bench
 BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Sse2, "", AsciiCopy::Sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Avx2, "", AsciiCopy::Avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PiecesEncode, Icu_Windows1251, "windows-1251", AsciiCopy::Plain)->Unit(benchmark::kMillisecond);
+
+// One converted piece as a worker encodes it, again and again, so that it stays in the cache: what
+// encoding costs the streamed conversion beside the conversion itself.
+void BM_EncodeApartHotPiece(benchmark::State& state, const char* codePage, AsciiCopy copy) {
+  const automation::TextView piece = automation::TextView(Document()).substr(0, 256u << 10);
+  const TextEncoder encoder(codePage, copy);
+  vindral::EncodedPiece bytes;
+  for (auto _ : state) {
+    encoder.EncodeApart(piece, bytes);
+    benchmark::DoNotOptimize(bytes.data.get());
+  }
+  state.counters["chars_per_s"] =
+      benchmark::Counter(static_cast<double>(piece.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Plain, "", AsciiCopy::Plain);
+BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Sse2, "", AsciiCopy::Sse2);
+BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Avx2, "", AsciiCopy::Avx2);
+BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Windows1252_Avx2, "windows-1252", AsciiCopy::Avx2);
 
 // The whole output file as the programs write it (atomic replace, flushed to disk): before, the
 // Windows-1252 copy of the document handed to the writer; after, the pieces straight into the file.

@@ -163,7 +163,8 @@ void BM_EscapeAndColorizePieces(benchmark::State& state) {
                                         : std::min<size_t>(std::thread::hardware_concurrency(), vindral::kMaxWorkers);
   for (auto _ : state) {
     StringBuilder out;
-    vindral::EscapeAndColorizeInPieces(source, f.tab, f.markup, f.convert->KeyWords(), f.lineBreak, out, boundaries,
+    vindral::BuilderSink sink(out);
+    vindral::EscapeAndColorizeInPieces(source, f.tab, f.markup, f.convert->KeyWords(), f.lineBreak, sink, boundaries,
                                        workers);
     benchmark::DoNotOptimize(out.View().data());
   }

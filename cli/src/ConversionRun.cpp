@@ -99,9 +99,22 @@ void ConversionRun::ConvertInput(const std::string& input) {
   convert.InitializeCode(FromUtf8(options_.script));
   if (options_.separator) convert.SetSeperator(*options_.separator);
   if (options_.lineNumbers) convert.SetLineNumbers(true);
+  const Text outputPath = OutputPathFor(input);
+  if (!outputPath.empty()) RefuseEarlierOutput(outputPath);
+  if (!outputPath.empty() && vindral::IsReplacedAtomically(outputPath)) {
+    // Straight into the file as it is converted; a failure on the way leaves the old file whole.
+    vindral::WriteFileAtomically(
+        outputPath, [&](const vindral::ByteWriter& write) { convert.ConvertCodeTo(encoding_, write); }, inputFiles_);
+    writtenFiles_.Add(outputPath);
+    return;
+  }
+  // Standard output, a pipe or a device cannot take back half a document: it gets the whole one
+  // or nothing.
   convert.ConvertCode();
   if (!convert.StringOutput()) automation::Raise(automation::errors::ObjectVariableNotSet);
-  Deliver(input, convert.StringOutput()->View());
+  if (outputPath.empty()) return Deliver(convert.StringOutput()->View());
+  vindral::WriteOutputFile(outputPath, convert.StringOutput()->View(), inputFiles_, encoding_);
+  writtenFiles_.Add(outputPath);
 }
 
 void ConversionRun::ReadInput(const std::string& input, vindral::StringBuilder& builder) const {
@@ -111,19 +124,12 @@ void ConversionRun::ReadInput(const std::string& input, vindral::StringBuilder& 
     vindral::AppendInputFile(builder, FromUtf8(input), options_.encoding);
 }
 
-void ConversionRun::Deliver(const std::string& input, TextView document) {
-  const Text outputPath = OutputPathFor(input);
-  if (outputPath.empty()) {
-    if (standardOutput_) {
-      encoding_.Encode(document, [this](std::string_view bytes) { standardOutput_->append(bytes); });
-      return;
-    }
-    encoding_.Encode(document, WriteStandardOutput);
+void ConversionRun::Deliver(TextView document) {
+  if (standardOutput_) {
+    encoding_.Encode(document, [this](std::string_view bytes) { standardOutput_->append(bytes); });
     return;
   }
-  RefuseEarlierOutput(outputPath);
-  vindral::WriteOutputFile(outputPath, document, inputFiles_, encoding_);
-  writtenFiles_.Add(outputPath);
+  encoding_.Encode(document, WriteStandardOutput);
 }
 
 // Empty for standard output.

@@ -26,7 +26,8 @@ class ConversionRun {
   void ConvertInput(const std::string& input);
   // The input decoded into `builder`.
   void ReadInput(const std::string& input, vindral::StringBuilder& builder) const;
-  void Deliver(const std::string& input, automation::TextView document);
+  // Writes a document to standard output (or where it is held back for its turn).
+  void Deliver(automation::TextView document);
   automation::Text OutputPathFor(const std::string& input) const;
   void RefuseEarlierOutput(automation::TextView outputPath) const;
 

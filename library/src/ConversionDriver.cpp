@@ -1,4 +1,5 @@
-// Convert.Convert: prologue, escaped and colorized code, epilogue, assembled in a new StringOutput.
+// Convert.Convert: prologue, escaped and colorized code, epilogue, assembled in a new StringOutput
+// (or, in process, encoded and written as it comes).
 #include <new>
 
 #include "CodeWriter.h"
@@ -6,6 +7,7 @@
 #include "LineColorizer.h"
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
+#include "ByteStream.h"
 #include "TextEscaper.h"
 #include "automation/Error.h"
 #include "vindral/Convert.h"
@@ -13,6 +15,7 @@
 namespace vindral {
 
 using automation::Raise;
+using automation::TextView;
 using automation::Ref;
 namespace errors = automation::errors;
 
@@ -63,19 +66,17 @@ int32_t Convert::ConvertCode() {
     const Markup markup{codeBlue_, codeGreen_, codeEndTag_, codeLine_, seperator_};
     LineColorizer colorizer(markup, *keyWords_);
     CodeWriter writer(*output, lineBreak_);
+    BuilderSink pieces(*output);
     // Mostly the same result comes line by line, holding no escaped copy of the whole text; a
-    // large source then in pieces on several threads.
+    // large source then in pieces, on several threads where there are cores.
     // Accurate colouring, line numbers and the plain escaping take a loop of their own.
     if (accurate_ || lineNumbers_ || plainEscaping_) {
-      const ConversionOptions options{accurate_,     lineNumbers_,
-                                      plainEscaping_, IsVbNetFile(fileName_),
-                                      LineEndsStayPut(input->View(), tabReplacement_), codeString_,
-                                      codeLineNumber_};
+      const ConversionOptions options = Options(input->View());
       if (!ConvertWithOptionsInParallel(input->View(), tabReplacement_, markup, options, *keyWords_, lineBreak_,
-                                        *output))
+                                        pieces))
         ConvertWithOptions(input->View(), tabReplacement_, markup, options, *keyWords_, writer);
     } else if (LineEndsStayPut(input->View(), tabReplacement_)) {
-      if (!EscapeAndColorizeInParallel(input->View(), tabReplacement_, markup, *keyWords_, lineBreak_, *output))
+      if (!EscapeAndColorizeInParallel(input->View(), tabReplacement_, markup, *keyWords_, lineBreak_, pieces))
         colorizer.EscapeAndColorize(input->View(), tabReplacement_, writer);
     } else
       EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
@@ -89,6 +90,52 @@ int32_t Convert::ConvertCode() {
   }
   output->Append(codeEndDoc_);
   return 0;
+}
+
+void Convert::ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& write) {
+  TextEncoder encoder(encoding.CodePage());
+  ByteStream stream(encoder, write);
+  if (!codeBegin_) Raise(errors::ObjectVariableNotSet);
+  const Ref<StringBuilder> prologue = codeBegin_;
+  stream.Put(prologue->View());
+  if (!stringInput_) Raise(errors::ObjectVariableNotSet);
+  const Ref<StringBuilder> input = stringInput_;
+  try {
+    const Markup markup{codeBlue_, codeGreen_, codeEndTag_, codeLine_, seperator_};
+    // Every source that pieces serve goes through them, a small one as one piece; the others
+    // are converted whole and then written.
+    const bool optional = accurate_ || lineNumbers_ || plainEscaping_;
+    const ConversionOptions options = Options(input->View());
+    const bool inPieces =
+        optional ? ConvertWithOptionsInParallel(input->View(), tabReplacement_, markup, options, *keyWords_,
+                                                lineBreak_, stream, 0)
+                 : options.lineEndsStayPut &&
+                       EscapeAndColorizeInParallel(input->View(), tabReplacement_, markup, *keyWords_, lineBreak_,
+                                                   stream, 0);
+    if (!inPieces) {
+      StringBuilder code;
+      CodeWriter writer(code, lineBreak_);
+      LineColorizer colorizer(markup, *keyWords_);
+      if (optional) {
+        ConvertWithOptions(input->View(), tabReplacement_, markup, options, *keyWords_, writer);
+      } else {
+        EscapeThenColorize(input->View(), tabReplacement_, colorizer, writer);
+      }
+      writer.Finish();
+      stream.Put(code.View());
+    }
+  } catch (const std::bad_alloc&) {
+    Raise(errors::OutOfMemory);
+  }
+  stream.Put(codeEndDoc_);
+  stream.Finish();
+}
+
+ConversionOptions Convert::Options(TextView source) const {
+  return ConversionOptions{accurate_,     lineNumbers_,
+                           plainEscaping_, IsVbNetFile(fileName_),
+                           LineEndsStayPut(source, tabReplacement_), codeString_,
+                           codeLineNumber_};
 }
 
 void Convert::EscapeText(TextView text, StringBuilder& out) const {

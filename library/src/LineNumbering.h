@@ -2,6 +2,7 @@
 // The number in front of each line: CodeLineNumber, the number right-aligned with no-break spaces
 // to the width of the last line's number, one no-break space, CodeEndTag. Put() writes the next
 // number and counts on; the text is kept ready, so a line costs a copy and an increment.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -13,14 +14,22 @@ namespace vindral {
 
 class LineNumbering {
  public:
-  LineNumbering(automation::TextView codeLineNumber, automation::TextView codeEndTag, size_t lastLine) {
+  // Numbers from `firstLine` (for a piece of a text, its first line's number in the whole).
+  LineNumbering(automation::TextView codeLineNumber, automation::TextView codeEndTag, size_t lastLine,
+                size_t firstLine = 1) {
     size_t width = 1;
-    for (size_t n = lastLine; n >= 10; n /= 10) ++width;
+    for (size_t n = std::max(lastLine, firstLine - 1); n >= 10; n /= 10) ++width;
     piece_.assign(codeLineNumber);
     digits_ = piece_.size();
     width_ = width;
     piece_.append(width, kNoBreakSpace);
-    piece_.back() = u'0';
+    // The number before the first, which Put() counts on from.
+    size_t at = piece_.size();
+    size_t before = firstLine - 1;
+    do {
+      piece_[--at] = static_cast<char16_t>(u'0' + before % 10);
+      before /= 10;
+    } while (before != 0);
     piece_ += kNoBreakSpace;
     piece_.append(codeEndTag);
     size_ = piece_.size();

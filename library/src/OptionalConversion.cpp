@@ -52,7 +52,9 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
   }
 
   std::optional<LineNumbering> numbers;
-  if (options.lineNumbers) numbers.emplace(options.codeLineNumber, markup.codeEndTag, LastLineNumber(source));
+  if (options.lineNumbers)
+    numbers.emplace(options.codeLineNumber, markup.codeEndTag,
+                    options.lastLine ? options.lastLine : LastLineNumber(source), options.firstLine);
   markup.numbers = numbers ? &*numbers : nullptr;
   std::optional<LineColorizer> seed;
   std::optional<AccurateColorizer> accurate;

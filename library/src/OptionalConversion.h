@@ -20,6 +20,10 @@ struct ConversionOptions {
   bool lineEndsStayPut = true;
   automation::TextView codeString;
   automation::TextView codeLineNumber;
+  // For a piece of a text: the number of the piece's first line, and of the text's last line
+  // (0: the piece's own last line).
+  size_t firstLine = 1;
+  size_t lastLine = 0;
 };
 
 // Whether `fileName` names a VB.NET source (it ends in ".vb", in any case).

@@ -222,7 +222,17 @@ class TemporaryFile {
     if (!named_.empty() && !committed_) ::unlink(named_.c_str());
   }
 
-  void Write(std::string_view bytes) { WriteAll(fd_, bytes, path_); }
+  void Write(std::string_view bytes) {
+    WriteAll(fd_, bytes, path_);
+    written_ += bytes.size();
+    // The disk starts on what is written while the rest is still being made, so that the flush
+    // at the end waits for the last part only. A hint: a file system that declines it loses nothing.
+    if (written_ - started_ >= kWritebackStep) {
+      ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                        SYNC_FILE_RANGE_WRITE);
+      started_ = written_;
+    }
+  }
 
   // Flushes, names and renames over the target, whose permissions the new file takes.
   void Commit() {
@@ -266,8 +276,12 @@ class TemporaryFile {
     ::close(fd);
   }
 
+  static constexpr size_t kWritebackStep = size_t{4} << 20;
+
   const Target& target_;
   TextView path_;
+  size_t written_ = 0;
+  size_t started_ = 0;  // bytes the disk was asked to take so far
   std::string named_;  // empty while the file is unnamed
   int fd_ = -1;
   bool committed_ = false;
@@ -326,6 +340,11 @@ void WriteFileAtomically(TextView path, const std::function<void(const ByteWrite
   TemporaryFile temporary(target, path);
   produce([&](std::string_view piece) { temporary.Write(piece); });
   temporary.Commit();
+}
+
+bool IsReplacedAtomically(TextView path) {
+  struct stat info;
+  return ::stat(files::NativePath(path).c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
 
 void WriteFileAtomically(TextView path, std::string_view bytes, std::span<const Text> inputs) {

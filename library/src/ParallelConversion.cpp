@@ -14,8 +14,10 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "LineNumbering.h"
 #include "OptionalConversion.h"
 #include "VbLineLexer.h"
+#include "automation/Interruption.h"
 #include "vindral/Library.h"
 #include "vindral/StringBuilder.h"
 
@@ -29,24 +31,26 @@ std::atomic<size_t> threadLimit{0};
 
 // A converted piece waiting for its turn, or the error converting it raised.
 struct Slot {
-  std::unique_ptr<StringBuilder> text;
+  std::unique_ptr<ConvertedPiece> piece;
   std::exception_ptr error;
   bool done = false;
 };
 
 // Converts one piece on its own through `out`: the piece starts at a line start and, unless it
 // ends the source, ends just past a CR LF, so its last line is empty and writes nothing.
-using PieceConversion = std::function<void(TextView piece, const KeyWordTable& keyWords, CodeWriter& out)>;
+using PieceConversion =
+    std::function<void(TextView piece, size_t index, const KeyWordTable& keyWords, CodeWriter& out)>;
 
-void ConvertPiece(TextView piece, const PieceConversion& convert, const KeyWordTable& keyWords, TextView lineBreak,
-                  StringBuilder& text) {
-  CodeWriter writer(text, lineBreak);
-  convert(piece, keyWords, writer);
+void ConvertPiece(TextView source, size_t index, const PieceConversion& convert, const KeyWordTable& keyWords,
+                  TextView lineBreak, const PieceSink& sink, ConvertedPiece& piece) {
+  CodeWriter writer(piece.text, lineBreak);
+  convert(source, index, keyWords, writer);
   writer.Finish();
+  sink.Prepare(piece);
 }
 
 void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
-                     TextView lineBreak, StringBuilder& out, std::span<const size_t> boundaries, size_t workers);
+                     TextView lineBreak, PieceSink& out, std::span<const size_t> boundaries, size_t workers);
 
 }  // namespace
 
@@ -97,11 +101,11 @@ std::vector<size_t> StatelessLineStarts(TextView source, std::vector<size_t> bou
 }
 
 void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const Markup& markup,
-                               const KeyWordTable& keyWords, TextView lineBreak, StringBuilder& out,
+                               const KeyWordTable& keyWords, TextView lineBreak, PieceSink& out,
                                std::span<const size_t> boundaries, size_t workers) {
   ConvertInPieces(
       source,
-      [&](TextView piece, const KeyWordTable& table, CodeWriter& writer) {
+      [&](TextView piece, size_t, const KeyWordTable& table, CodeWriter& writer) {
         LineColorizer(markup, table).EscapeAndColorize(piece, tabReplacement, writer);
       },
       keyWords, lineBreak, out, boundaries, workers);
@@ -109,11 +113,29 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
 
 void ConvertWithOptionsInPieces(TextView source, TextView tabReplacement, const Markup& markup,
                                 const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
-                                StringBuilder& out, std::span<const size_t> boundaries, size_t workers) {
+                                PieceSink& out, std::span<const size_t> boundaries, size_t workers) {
+  // Each piece numbers on from the lines before it, as wide as the whole text's last number.
+  std::vector<size_t> firstLines;
+  size_t lastLine = 0;
+  if (options.lineNumbers) {
+    firstLines.reserve(boundaries.size() + 1);
+    firstLines.push_back(1);
+    size_t lines = 0, at = 0;
+    for (size_t boundary : boundaries) {
+      lines += LastLineNumber(source.substr(std::min(at, boundary), boundary - std::min(at, boundary)));
+      at = std::max(at, boundary);
+      firstLines.push_back(lines + 1);
+    }
+    lastLine = lines + LastLineNumber(source.substr(at));
+  }
   ConvertInPieces(
       source,
-      [&](TextView piece, const KeyWordTable& table, CodeWriter& writer) {
-        ConvertWithOptions(piece, tabReplacement, markup, options, table, writer);
+      [&](TextView piece, size_t index, const KeyWordTable& table, CodeWriter& writer) {
+        if (!options.lineNumbers) return ConvertWithOptions(piece, tabReplacement, markup, options, table, writer);
+        ConversionOptions numbered = options;
+        numbered.firstLine = firstLines[index];
+        numbered.lastLine = lastLine;
+        ConvertWithOptions(piece, tabReplacement, markup, numbered, table, writer);
       },
       keyWords, lineBreak, out, boundaries, workers);
 }
@@ -121,7 +143,7 @@ void ConvertWithOptionsInPieces(TextView source, TextView tabReplacement, const 
 namespace {
 
 void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
-                     TextView lineBreak, StringBuilder& out, std::span<const size_t> boundaries, size_t workers) {
+                     TextView lineBreak, PieceSink& out, std::span<const size_t> boundaries, size_t workers) {
   const size_t pieces = boundaries.size() + 1;
   auto pieceText = [&](size_t index) {
     const size_t begin = index == 0 ? 0 : boundaries[index - 1];
@@ -130,11 +152,18 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   };
   workers = std::clamp<size_t>(workers, 1, pieces);
   if (workers == 1) {
-    StringBuilder text;
+    ConvertedPiece piece;
     for (size_t index = 0; index < pieces; ++index) {
-      ConvertPiece(pieceText(index), convert, keyWords, lineBreak, text);
-      out.Append(text.View());
-      text.Remove(0, text.Length());
+      automation::CheckInterruption();
+      if (StringBuilder* direct = out.Direct()) {
+        CodeWriter writer(*direct, lineBreak);
+        convert(pieceText(index), index, keyWords, writer);
+        writer.Finish();
+        continue;
+      }
+      ConvertPiece(pieceText(index), index, convert, keyWords, lineBreak, out, piece);
+      out.Take(piece);
+      piece.text.Remove(0, piece.text.Length());
     }
     return;
   }
@@ -148,7 +177,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   std::vector<Slot> slots(window);
   // Piece buffers appended and emptied, for the next pieces: fresh memory for every piece would
   // have the workers queue for the page faults.
-  std::vector<std::unique_ptr<StringBuilder>> emptied;
+  std::vector<std::unique_ptr<ConvertedPiece>> emptied;
   std::mutex lock;
   std::condition_variable pieceDone, roomFreed;
   size_t next = 0;      // the next piece to convert
@@ -165,13 +194,13 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
         if (stop || next == pieces) return;
         index = next++;
         if (!emptied.empty()) {
-          result.text = std::move(emptied.back());
+          result.piece = std::move(emptied.back());
           emptied.pop_back();
         }
       }
       try {
-        if (!result.text) result.text = std::make_unique<StringBuilder>();
-        ConvertPiece(pieceText(index), convert, *tables[worker], lineBreak, *result.text);
+        if (!result.piece) result.piece = std::make_unique<ConvertedPiece>();
+        ConvertPiece(pieceText(index), index, convert, *tables[worker], lineBreak, out, *result.piece);
       } catch (...) {
         result.error = std::current_exception();
       }
@@ -212,6 +241,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   }
 
   while (appended < pieces) {
+    automation::CheckInterruption();
     Slot slot;
     {
       std::unique_lock<std::mutex> hold(lock);
@@ -223,10 +253,10 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
     }
     roomFreed.notify_all();
     if (slot.error) std::rethrow_exception(slot.error);
-    out.Append(slot.text->View());
-    slot.text->Remove(0, slot.text->Length());
+    out.Take(*slot.piece);
+    slot.piece->text.Remove(0, slot.piece->text.Length());
     std::lock_guard<std::mutex> hold(lock);
-    emptied.push_back(std::move(slot.text));
+    emptied.push_back(std::move(slot.piece));
   }
 }
 
@@ -242,24 +272,22 @@ std::vector<size_t> PieceBoundaries(TextView source) {
 }  // namespace
 
 bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const Markup& markup,
-                                 const KeyWordTable& keyWords, TextView lineBreak, StringBuilder& out) {
-  const size_t workers = ConversionWorkers(source.size());
-  if (workers <= 1) return false;
+                                 const KeyWordTable& keyWords, TextView lineBreak, PieceSink& out, size_t minUnits) {
+  if (source.size() < minUnits) return false;
   EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, PieceBoundaries(source),
-                            workers);
+                            ConversionWorkers(source.size()));
   return true;
 }
 
 bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, const Markup& markup,
                                   const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
-                                  StringBuilder& out) {
-  // Line numbers count on from piece to piece, and a tab text that makes lines escapes whole.
-  if (options.lineNumbers || !options.lineEndsStayPut) return false;
-  const size_t workers = ConversionWorkers(source.size());
-  if (workers <= 1) return false;
+                                  PieceSink& out, size_t minUnits) {
+  // A tab text that makes lines escapes whole.
+  if (!options.lineEndsStayPut || source.size() < minUnits) return false;
   std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
+  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries,
+                             ConversionWorkers(source.size()));
   return true;
 }
 

@@ -2,27 +2,62 @@
 // Escaping and colorizing a large source on several threads. No state passes from one line to the
 // next (the escaper's start-of-line space rule looks only at the line itself), so line-aligned
 // pieces convert independently: workers convert pieces into their own buffers, and the calling
-// thread appends them to the output in order as their turn comes, then frees them. Appending the
-// same text in other pieces gives the builder the same text and the same chunked capacity.
+// thread hands them on in order as their turn comes (appends them to the output, or writes their
+// bytes), then reuses them. Appending the same text in other pieces gives the builder the same
+// text and the same chunked capacity.
 #include <cstddef>
 #include <span>
 #include <vector>
 
+#include "TextEncoder.h"
 #include "automation/Text.h"
+#include "vindral/StringBuilder.h"
 
 namespace vindral {
 
 class KeyWordTable;
-class StringBuilder;
 struct ConversionOptions;
 struct Markup;
 
-// Source units below which a conversion stays on the calling thread.
+// One converted piece, reused from piece to piece: its text, and the bytes a sink made of it.
+struct ConvertedPiece {
+  StringBuilder text;
+  EncodedPiece bytes;
+};
+
+// Where converted pieces go. The calling thread checks for an interruption
+// (automation::CheckInterruption) before each piece.
+class PieceSink {
+ public:
+  // Runs on the thread that converted `piece`, for several pieces at once (to encode it, say).
+  virtual void Prepare(ConvertedPiece& piece) const { (void)piece; }
+  // Runs on the calling thread for every piece in source order; the piece is reused after.
+  virtual void Take(ConvertedPiece& piece) = 0;
+  // Where one worker may write its pieces straight away instead (Prepare and Take then do not
+  // run), or null.
+  virtual StringBuilder* Direct() noexcept { return nullptr; }
+
+ protected:
+  ~PieceSink() = default;
+};
+
+// Appends every piece's text to a builder.
+class BuilderSink final : public PieceSink {
+ public:
+  explicit BuilderSink(StringBuilder& out) noexcept : out_(out) {}
+  void Take(ConvertedPiece& piece) override { out_.Append(piece.text.View()); }
+  StringBuilder* Direct() noexcept override { return &out_; }
+
+ private:
+  StringBuilder& out_;
+};
+
+// Source units below which a conversion stays on the calling thread, in one piece.
 inline constexpr size_t kParallelMinUnits = size_t{1} << 20;
 // Source units of one piece, before it is moved to the next line start.
 inline constexpr size_t kPieceUnits = size_t{1} << 16;
 // Workers at most, whatever the core count: past this the calling thread, which copies every
-// piece into the output, is what bounds the speed.
+// piece into the output or writes its bytes, is what bounds the speed.
 inline constexpr size_t kMaxWorkers = 8;
 
 // The workers a conversion of `sourceUnits` units uses: 1 below kParallelMinUnits, else one per
@@ -38,30 +73,33 @@ std::vector<size_t> LineStartsAtOrAfter(automation::TextView source, std::span<c
 // statement or comment going on.
 std::vector<size_t> StatelessLineStarts(automation::TextView source, std::vector<size_t> boundaries);
 
-// Appends to `out` what LineColorizer::EscapeAndColorize through a CodeWriter with `lineBreak`
-// appends (`tabReplacement` free of CR and LF), converting the pieces that `boundaries` (line
+// Hands `out` in order the pieces of what LineColorizer::EscapeAndColorize through a CodeWriter
+// with `lineBreak` appends (`tabReplacement` free of CR and LF), converting the pieces that `boundaries` (line
 // starts, ascending) cut on `workers` threads. Each worker looks keywords up in its own copy of
 // `keyWords`; `markup` and the source are only read. Errors of the first failing piece in source
 // order are raised on the calling thread.
 void EscapeAndColorizeInPieces(automation::TextView source, automation::TextView tabReplacement, const Markup& markup,
-                               const KeyWordTable& keyWords, automation::TextView lineBreak, StringBuilder& out,
+                               const KeyWordTable& keyWords, automation::TextView lineBreak, PieceSink& out,
                                std::span<const size_t> boundaries, size_t workers);
 
-// Appends to `out` what ConvertWithOptions through a CodeWriter with `lineBreak` appends, for
-// options without line numbers and with line ends that stay put, converting the pieces that
-// `boundaries` (from StatelessLineStarts) cut on `workers` threads.
+// The same for what ConvertWithOptions through a CodeWriter with `lineBreak` appends, for
+// options with line ends that stay put, converting the pieces that `boundaries` (from
+// StatelessLineStarts) cut on `workers` threads; line numbers count on from piece to piece.
 void ConvertWithOptionsInPieces(automation::TextView source, automation::TextView tabReplacement,
                                 const Markup& markup, const ConversionOptions& options, const KeyWordTable& keyWords,
-                                automation::TextView lineBreak, StringBuilder& out,
+                                automation::TextView lineBreak, PieceSink& out,
                                 std::span<const size_t> boundaries, size_t workers);
 
-// The same with pieces of about kPieceUnits and ConversionWorkers(source.size()) workers; returns
-// false, having done nothing, when that is one worker (the caller converts on its own thread).
+// The same with pieces of about kPieceUnits and ConversionWorkers(source.size()) workers, one
+// included; returns false, having done nothing, for a source below `minUnits` (the caller then
+// converts it on its own thread in one go), and for options whose pieces would not give one
+// thread's text.
 bool EscapeAndColorizeInParallel(automation::TextView source, automation::TextView tabReplacement,
                                  const Markup& markup, const KeyWordTable& keyWords, automation::TextView lineBreak,
-                                 StringBuilder& out);
+                                 PieceSink& out, size_t minUnits = kParallelMinUnits);
 bool ConvertWithOptionsInParallel(automation::TextView source, automation::TextView tabReplacement,
                                   const Markup& markup, const ConversionOptions& options,
-                                  const KeyWordTable& keyWords, automation::TextView lineBreak, StringBuilder& out);
+                                  const KeyWordTable& keyWords, automation::TextView lineBreak, PieceSink& out,
+                                  size_t minUnits = kParallelMinUnits);
 
 }  // namespace vindral

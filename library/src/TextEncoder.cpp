@@ -71,7 +71,8 @@ size_t PutReference(char32_t c, char* d) {
   return length;
 }
 
-// Copies units to bytes while they are ASCII, at most `n`; how many it copied.
+// Copies units to bytes while they are ASCII, at most `n`; how many it copied. The vector copies
+// may write any of the `n` bytes past those.
 size_t CopyAsciiPlain(const char16_t* s, size_t n, char* d) noexcept {
   size_t i = 0;
   while (i < n && s[i] < 0x80) {
@@ -82,6 +83,8 @@ size_t CopyAsciiPlain(const char16_t* s, size_t n, char* d) noexcept {
 }
 
 #if defined(__SSE2__)
+// A block that holds a unit beyond ASCII is still stored whole: the bytes before that unit are
+// right, the caller writes over the later ones.
 size_t CopyAsciiSse2(const char16_t* s, size_t n, char* d) noexcept {
   const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i zero = _mm_setzero_si128();
@@ -89,9 +92,12 @@ size_t CopyAsciiSse2(const char16_t* s, size_t n, char* d) noexcept {
   for (; i + 16 <= n; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-    const __m128i high = _mm_and_si128(_mm_or_si128(a, b), notAscii);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+    // Two mask bits a unit, set for ASCII.
+    const unsigned ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(a, notAscii), zero))) |
+                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(b, notAscii), zero)))
+                               << 16;
+    if (ascii != 0xFFFFFFFFu) return i + static_cast<size_t>(__builtin_ctz(~ascii)) / 2;
   }
   return i + CopyAsciiPlain(s + i, n - i, d + i);
 }
@@ -100,20 +106,127 @@ size_t CopyAsciiSse2(const char16_t* s, size_t n, char* d) noexcept {
 #if VINDRAL_HAS_AVX2_SCAN
 VINDRAL_AVX2 size_t CopyAsciiAvx2(const char16_t* s, size_t n, char* d) noexcept {
   const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  const __m256i zero = _mm256_setzero_si256();
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 16));
-    if (!_mm256_testz_si256(_mm256_or_si256(a, b), notAscii)) break;
     // Packing works within 128-bit lanes; the permute puts the four quarters back in order.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), packed);
+    if (!_mm256_testz_si256(_mm256_or_si256(a, b), notAscii)) {
+      const uint64_t ascii =
+          static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(a, notAscii), zero))) |
+          static_cast<uint64_t>(static_cast<uint32_t>(
+              _mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(b, notAscii), zero))))
+              << 32;
+      return i + static_cast<size_t>(__builtin_ctzll(~ascii)) / 2;
+    }
   }
   return i + CopyAsciiSse2(s + i, n - i, d + i);
 }
 #endif
 
+#if VINDRAL_HAS_AVX2_SCAN
+// For eight units below U+0080 or U+0800, each in a 16-bit lane as its one or two UTF-8 bytes:
+// which bytes to keep, by the mask of two-byte lanes, and how many.
+struct TwoByteShuffles {
+  alignas(16) unsigned char keep[256][16];
+  unsigned char length[256];
+};
+
+constexpr TwoByteShuffles MakeTwoByteShuffles() {
+  TwoByteShuffles table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned length = 0;
+    for (unsigned lane = 0; lane < 8; ++lane) {
+      table.keep[mask][length++] = static_cast<unsigned char>(2 * lane);
+      if (mask >> lane & 1) table.keep[mask][length++] = static_cast<unsigned char>(2 * lane + 1);
+    }
+    for (unsigned rest = length; rest < 16; ++rest) table.keep[mask][rest] = 0x80;  // a zero byte
+    table.length[mask] = static_cast<unsigned char>(length);
+  }
+  return table;
+}
+
+constexpr TwoByteShuffles kTwoByteShuffles = MakeTwoByteShuffles();
+
+// UTF-8 of units below U+0800, eight at a time, from a unit beyond ASCII up to a block of ASCII
+// alone (which the ASCII copy takes faster) or a unit from U+0800; at most `n` units. The units
+// taken; `written` the bytes. Up to 16 bytes past those are written, within 2 * `n`.
+VINDRAL_AVX2 size_t CopyTwoByteUtf8Avx2(const char16_t* s, size_t n, char* d, size_t& written) noexcept {
+  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i notTwoByte = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  size_t used = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (!_mm_testz_si128(u, notTwoByte) || _mm_testz_si128(u, notAscii)) break;
+    // Two-byte lanes: 110xxxxx then 10xxxxxx, the first in the low byte.
+    const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
+    const __m128i trail = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(u, notAscii), zero);
+    const __m128i lanes = _mm_blendv_epi8(_mm_or_si128(lead, _mm_slli_epi16(trail, 8)), u, ascii);
+    const unsigned twoByte = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero))) ^ 0xFFu;
+    const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kTwoByteShuffles.keep[twoByte]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + used), _mm_shuffle_epi8(lanes, keep));
+    used += kTwoByteShuffles.length[twoByte];
+  }
+  written = used;
+  return i;
+}
+#endif
+
 using CopyAscii = size_t (*)(const char16_t*, size_t, char*) noexcept;
+using CopyTwoByte = size_t (*)(const char16_t*, size_t, char*, size_t&) noexcept;
+
+// How UTF-8 and Windows-1252 write a code point beyond ASCII at `out + used`, counting `used` on.
+void PutUtf8CodePoint(char32_t c, char* out, size_t& used) { used += PutUtf8(c, out + used); }
+
+void PutAnsiCodePoint(char32_t c, char* out, size_t& used) {
+  const int byte = c < 0x10000 ? automation::AnsiByte(static_cast<char16_t>(c)) : -1;
+  if (byte >= 0) {
+    out[used++] = static_cast<char>(byte);
+  } else {
+    used += PutReference(c, out + used);
+  }
+}
+
+// The most bytes one unit becomes: a lone half as "&#65533;" in Windows-1252.
+constexpr size_t kMostBytesPerUnit = 8;
+
+// Encodes all of `s` into `out`, which has room for kMostBytesPerUnit bytes a unit; the bytes
+// written. `twoByte`, where there is one, takes runs of UTF-8's two-byte characters.
+template <class PutCodePoint>
+size_t EncodeInto(const char16_t* s, size_t n, char* out, CopyAscii copy, CopyTwoByte twoByte, PutCodePoint put) {
+  size_t used = 0;
+  size_t i = 0;
+  while (i < n) {
+    const size_t run = copy(s + i, n - i, out + used);
+    i += run;
+    used += run;
+    while (i < n && s[i] >= 0x80) {
+      if (twoByte) {
+        size_t written = 0;
+        const size_t taken = twoByte(s + i, n - i, out + used, written);
+        i += taken;
+        used += written;
+        if (taken) continue;
+      }
+      put(NextCodePoint(s, n, i), out, used);
+    }
+  }
+  return used;
+}
+
+CopyTwoByte TwoByteCopyFor(AsciiCopy copy) {
+#if VINDRAL_HAS_AVX2_SCAN
+  if (copy == AsciiCopy::Avx2 && scan::HasAvx2()) return CopyTwoByteUtf8Avx2;
+#endif
+  (void)copy;
+  return nullptr;
+}
 
 CopyAscii CopyFor(AsciiCopy copy) {
 #if VINDRAL_HAS_AVX2_SCAN
@@ -167,7 +280,7 @@ AsciiCopy WidestAsciiCopy() noexcept {
 }
 
 TextEncoder::TextEncoder(std::string_view codePage, AsciiCopy copy)
-    : name_(codePage), copyAscii_(CopyFor(copy)), buffer_(new char[kPieceSize]) {
+    : name_(codePage), copyAscii_(CopyFor(copy)), copyTwoByte_(TwoByteCopyFor(copy)), buffer_(new char[kPieceSize]) {
   if (codePage.empty()) return;
   UErrorCode status = U_ZERO_ERROR;
   converter_.reset(ucnv_open(name_.c_str(), &status));
@@ -204,7 +317,7 @@ void TextEncoder::Encode(TextView text, const ByteSink& sink) {
 }
 
 template <class PutCodePoint>
-void TextEncoder::EncodeByCodePoint(TextView text, const ByteSink& sink, PutCodePoint put) {
+void TextEncoder::EncodeByCodePoint(TextView text, const ByteSink& sink, CopyTwoByte twoByte, PutCodePoint put) {
   char* const out = buffer_.get();
   const char16_t* const s = text.data();
   const size_t n = text.size();
@@ -218,34 +331,37 @@ void TextEncoder::EncodeByCodePoint(TextView text, const ByteSink& sink, PutCode
     const size_t run = copyAscii_(s + i, std::min(n - i, kPieceSize - used), out + used);
     i += run;
     used += run;
-    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) put(NextCodePoint(s, n, i), out, used);
+    while (i < n && s[i] >= 0x80 && kPieceSize - used >= kLongestUnit) {
+      if (twoByte) {
+        size_t written = 0;
+        const size_t taken = twoByte(s + i, std::min(n - i, (kPieceSize - used) / 2), out + used, written);
+        i += taken;
+        used += written;
+        if (taken) continue;
+      }
+      put(NextCodePoint(s, n, i), out, used);
+    }
   }
   if (used > 0) sink(std::string_view(out, used));
 }
 
 void TextEncoder::EncodeUtf8(TextView text, const ByteSink& sink) {
-  EncodeByCodePoint(text, sink, [](char32_t c, char* out, size_t& used) { used += PutUtf8(c, out + used); });
+  EncodeByCodePoint(text, sink, copyTwoByte_, PutUtf8CodePoint);
 }
 
 void TextEncoder::EncodeWindows1252(TextView text, const ByteSink& sink) {
-  EncodeByCodePoint(text, sink, [](char32_t c, char* out, size_t& used) {
-    const int byte = c < 0x10000 ? automation::AnsiByte(static_cast<char16_t>(c)) : -1;
-    if (byte >= 0) {
-      out[used++] = static_cast<char>(byte);
-    } else {
-      used += PutReference(c, out + used);
-    }
-  });
+  EncodeByCodePoint(text, sink, nullptr, PutAnsiCodePoint);
 }
 
-void TextEncoder::EncodeWithIcu(TextView text, const ByteSink& sink) {
-  ucnv_resetFromUnicode(converter_.get());
+void TextEncoder::EncodeWithIcu(TextView text, const ByteSink& sink, bool flush) {
+  if (!icuStarted_) ucnv_resetFromUnicode(converter_.get());
+  icuStarted_ = !flush;
   const UChar* source = text.data();
   const UChar* const end = source + text.size();
   for (;;) {
     char* target = buffer_.get();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(converter_.get(), &target, buffer_.get() + kPieceSize, &source, end, nullptr, true, &status);
+    ucnv_fromUnicode(converter_.get(), &target, buffer_.get() + kPieceSize, &source, end, nullptr, flush, &status);
     if (target != buffer_.get()) sink(std::string_view(buffer_.get(), static_cast<size_t>(target - buffer_.get())));
     if (status == U_BUFFER_OVERFLOW_ERROR) continue;
     if (U_FAILURE(status)) {
@@ -254,6 +370,65 @@ void TextEncoder::EncodeWithIcu(TextView text, const ByteSink& sink) {
     }
     return;
   }
+}
+
+void TextEncoder::Put(TextView text, const ByteSink& sink) {
+  if (text.empty()) return;
+  if (kind_ == Kind::Other) return EncodeWithIcu(text, sink, false);
+  if (held_) {
+    const char16_t pair[2] = {held_, text.front()};
+    held_ = 0;
+    const bool paired = IsLowSurrogate(text.front());
+    Encode(TextView(pair, paired ? 2 : 1), sink);
+    if (paired) text.remove_prefix(1);
+  }
+  if (!text.empty() && IsHighSurrogate(text.back())) {
+    held_ = text.back();
+    text.remove_suffix(1);
+  }
+  if (!text.empty()) Encode(text, sink);
+}
+
+void TextEncoder::FlushHeld(const ByteSink& sink) {
+  if (!held_) return;
+  const char16_t lone = held_;
+  held_ = 0;
+  Encode(TextView(&lone, 1), sink);
+}
+
+void TextEncoder::Finish(const ByteSink& sink) {
+  if (kind_ == Kind::Other) return EncodeWithIcu(TextView(), sink, true);
+  FlushHeld(sink);
+}
+
+void TextEncoder::EncodeApart(TextView text, EncodedPiece& piece) const {
+  piece.size = 0;
+  piece.head = piece.tail = 0;
+  if (!text.empty() && IsLowSurrogate(text.front())) {
+    piece.head = text.front();
+    text.remove_prefix(1);
+  }
+  if (!text.empty() && IsHighSurrogate(text.back())) {
+    piece.tail = text.back();
+    text.remove_suffix(1);
+  }
+  const size_t room = text.size() * (kind_ == Kind::Utf8 ? 3 : kMostBytesPerUnit);
+  if (room > piece.capacity) {
+    piece.data.reset(new char[room]);
+    piece.capacity = room;
+  }
+  piece.size = kind_ == Kind::Utf8
+                   ? EncodeInto(text.data(), text.size(), piece.data.get(), copyAscii_, copyTwoByte_, PutUtf8CodePoint)
+                   : EncodeInto(text.data(), text.size(), piece.data.get(), copyAscii_, nullptr, PutAnsiCodePoint);
+}
+
+void TextEncoder::Join(const EncodedPiece& piece, const ByteSink& sink) {
+  if (piece.head) Put(TextView(&piece.head, 1), sink);
+  if (piece.size) {
+    FlushHeld(sink);
+    sink(piece.Bytes());
+  }
+  if (piece.tail) Put(TextView(&piece.tail, 1), sink);
 }
 
 }  // namespace vindral

@@ -262,11 +262,15 @@ TEST_F(OutputFileTest, DanglingAndChainedLinksCreateTheirTarget) {
 
 // Replacing a device or FIFO by a regular file would break what it stands for (once, /dev/null).
 TEST_F(OutputFileTest, DevicesAndFifosAreWrittenThrough) {
+  EXPECT_FALSE(IsReplacedAtomically(u"/dev/null"));
   WriteFileAtomically(u"/dev/null", "discarded");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
   ASSERT_EQ(::mkfifo(folder_.Native("pipe.htm").c_str(), 0600), 0);
   entriesBefore_ = 2;
+  EXPECT_FALSE(IsReplacedAtomically(folder_.Path("pipe.htm")));
+  EXPECT_TRUE(IsReplacedAtomically(folder_.Path("out.htm")));
+  EXPECT_TRUE(IsReplacedAtomically(folder_.Path("new.htm")));
   std::string received;
   std::thread reader([&] { received = folder_.Read("pipe.htm"); });
   WriteOutputFile(folder_.Path("pipe.htm"), Text(200000, u'\u00A0'));

@@ -74,7 +74,8 @@ Result InPieces(TextView source, TextView tab, const Markup& markup, const KeyWo
   StringBuilder out;
   out.Append(u"[BEGIN]");
   const std::vector<size_t> boundaries = LineStartsAtOrAfter(source, targets);
-  EscapeAndColorizeInPieces(source, tab, markup, table, lineBreak, out, boundaries, workers);
+  BuilderSink sink(out);
+  EscapeAndColorizeInPieces(source, tab, markup, table, lineBreak, sink, boundaries, workers);
   return {out.ToString(), out.Capacity()};
 }
 
@@ -190,12 +191,15 @@ TEST(ParallelConversion, AccuratePiecesGiveTheTextAndCapacityOfOneThread) {
                                                u"' x _", u"Sub f(a, _", u"x = 1 _"};
   for (const Styles& style : {kStyles[0], kStyles[3]}) {
     const Markup markup{style.blue, style.green, style.endTag, style.line, style.separator};
-    for (int variant = 0; variant < 4; ++variant) {
+    for (int variant = 0; variant < 6; ++variant) {
       ConversionOptions options;
-      options.accurate = variant != 3;
+      options.accurate = variant != 3 && variant != 5;
       options.plainEscaping = variant == 2 || variant == 3;
       options.vbNet = variant == 1;
       options.codeString = u"[S]";
+      // Numbers count on across pieces, as wide as the last line's (past 9 here).
+      options.lineNumbers = variant >= 4;
+      options.codeLineNumber = u"[N]";
       const Text tab = u"  ";
       Text source;
       for (int line = 0; line < 40; ++line) {
@@ -214,7 +218,8 @@ TEST(ParallelConversion, AccuratePiecesGiveTheTextAndCapacityOfOneThread) {
       for (size_t workers : {1u, 4u}) {
         StringBuilder pieces;
         pieces.Append(u"[BEGIN]");
-        ConvertWithOptionsInPieces(source, tab, markup, options, table, style.lineBreak, pieces, boundaries, workers);
+        BuilderSink sink(pieces);
+        ConvertWithOptionsInPieces(source, tab, markup, options, table, style.lineBreak, sink, boundaries, workers);
         ASSERT_EQ(pieces.ToString(), one.ToString()) << style.name << ", variant " << variant;
         ASSERT_EQ(pieces.Capacity(), one.Capacity());
       }

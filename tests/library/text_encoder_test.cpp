@@ -88,6 +88,16 @@ std::vector<Text> MixedTexts() {
   }
   texts.push_back(std::move(longText));
   texts.push_back(Text(3 * TextEncoder::kPieceSize + 5, char16_t(0x20AC)));
+  // Indents of no-break spaces and runs of two-byte characters (to U+07FF) among ASCII and wider
+  // ones, at every offset from a block start, across piece ends.
+  const char16_t kTwoByte[] = {0xA0, 0xA0, 0xE9, 0x7FF, 0x800, u'<', u'a', 0x80, 0xD83D, 0xDE00};
+  Text twoByte;
+  while (twoByte.size() < 2 * TextEncoder::kPieceSize) {
+    twoByte.append(random() % 12, char16_t(0xA0));
+    for (size_t k = random() % 20; k > 0; --k) twoByte += kTwoByte[random() % std::size(kTwoByte)];
+    twoByte.append(random() % 40, u'x');
+  }
+  texts.push_back(std::move(twoByte));
   return texts;
 }
 
@@ -98,6 +108,56 @@ TEST(TextEncoderTest, VectorCopiesWriteWhatThePlainLoopWrites) {
       for (AsciiCopy copy : kAllCopies) {
         ASSERT_EQ(Encode(codePage, text, copy), plain) << codePage << " " << static_cast<int>(copy) << " length "
                                                        << text.size();
+      }
+    }
+  }
+}
+
+// A document in parts, put in order or encoded apart and joined, gives the bytes of the whole:
+// parts cut at every place, surrogate pairs split between parts, lone halves at part ends, empty
+// parts between the halves of a pair, code pages with shift states and a byte-order mark.
+TEST(TextEncoderTest, PartsGiveTheBytesOfTheWhole) {
+  const Text high(1, char16_t(0xD83D));
+  const Text low(1, char16_t(0xDE00));
+  std::vector<Text> texts = {Text(u"ab") + high + low + u"c" + high + high + low + low + u"\u00E9" + high,
+                             low + u"x\u3042\u3044y" + high, high + low + high + low};
+  std::mt19937 random(3);
+  for (const Text& text : MixedTexts()) {
+    if (text.size() < 200 && random() % 4 == 0) texts.push_back(text);
+  }
+  for (const char* codePage : {"", "windows-1252", "ISO-2022-JP", "UTF-16", "windows-1251"}) {
+    for (const Text& text : texts) {
+      const std::string whole = Encode(codePage, text);
+      // Cuts after every unit, and at random places with empty parts among them.
+      std::vector<std::vector<size_t>> cutSets(1);
+      for (size_t at = 0; at <= text.size(); ++at) cutSets[0].push_back(at);
+      for (int round = 0; round < 3; ++round) {
+        std::vector<size_t> cuts;
+        for (size_t at = 0; at <= text.size(); at += random() % 5) cuts.push_back(at);
+        cutSets.push_back(std::move(cuts));
+      }
+      for (const std::vector<size_t>& cuts : cutSets) {
+        for (bool apart : {false, true}) {
+          TextEncoder encoder(codePage);
+          if (apart && !encoder.EncodesApart()) continue;
+          std::string bytes;
+          const ByteSink sink = [&](std::string_view piece) { bytes += piece; };
+          EncodedPiece piece;
+          size_t from = 0;
+          for (size_t i = 0; i <= cuts.size(); ++i) {
+            const size_t to = i < cuts.size() ? cuts[i] : text.size();
+            const automation::TextView part = automation::TextView(text).substr(from, to - from);
+            if (apart) {
+              encoder.EncodeApart(part, piece);
+              encoder.Join(piece, sink);
+            } else {
+              encoder.Put(part, sink);
+            }
+            from = to;
+          }
+          encoder.Finish(sink);
+          ASSERT_EQ(bytes, whole) << codePage << (apart ? " apart" : " put") << ", length " << text.size();
+        }
       }
     }
   }

@@ -11,11 +11,13 @@
 #include "automation/Font.h"
 #include "automation/Text.h"
 #include "automation/Variant.h"
+#include "vindral/OutputFile.h"
 #include "vindral/StringBuilder.h"
 
 namespace vindral {
 
 class KeyWordTable;
+struct ConversionOptions;
 
 class Convert : public automation::Dispatchable<Convert> {
  public:
@@ -90,6 +92,13 @@ class Convert : public automation::Dispatchable<Convert> {
   bool PlainEscaping() const noexcept { return plainEscaping_; }
   void SetPlainEscaping(bool value) noexcept { plainEscaping_ = value; }
 
+  // In-process fast path, not part of _Convert: the document ConvertCode would leave in
+  // StringOutput, as bytes in `encoding`, handed to `write` in order as it is converted, without
+  // holding all of it. StringOutput is left as it is. Fails as ConvertCode does, at whatever point
+  // the bytes have reached: a writer that must not keep half a document (WriteFileAtomically)
+  // drops what it was given.
+  void ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& write);
+
   // Internal operations, not part of _Convert.
   const KeyWordTable& KeyWords() const noexcept { return *keyWords_; }
   void EscapeText(TextView text, StringBuilder& out) const;
@@ -97,6 +106,8 @@ class Convert : public automation::Dispatchable<Convert> {
   static std::vector<Text> SplitWords(TextView line);
 
  private:
+  ConversionOptions Options(TextView source) const;
+
   automation::Ref<StringBuilder> stringInput_;
   automation::Ref<StringBuilder> stringOutput_;
   Text codeBlue_;

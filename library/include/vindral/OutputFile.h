@@ -72,6 +72,9 @@ using ByteWriter = std::function<void(std::string_view)>;
 // is written through as it is.
 void WriteFileAtomically(automation::TextView path, const std::function<void(const ByteWriter&)>& produce,
                          const FileSet& inputs);
+// Whether WriteFileAtomically replaces `path` (a regular file, or none yet) rather than writing
+// through: only then may `produce` fail after handing on some bytes and lose none.
+bool IsReplacedAtomically(automation::TextView path);
 void WriteFileAtomically(automation::TextView path, std::string_view bytes,
                          std::span<const automation::Text> inputs = {});
 

@@ -1,0 +1,58 @@
+#pragma once
+// A document's bytes as its pieces come: the workers that convert the pieces encode them too, and
+// the calling thread only hands the bytes on in order.
+//
+//   TextEncoder encoder("");              // UTF-8
+//   ByteStream stream(encoder, write);
+//   stream.Put(prologue);
+//   EscapeAndColorizeInPieces(..., stream, boundaries, workers);
+//   stream.Put(epilogue);
+//   stream.Finish();
+//
+// `write` gets what encoder.Encode gives for the whole document. Error 6 when the document grows
+// past what StringOutput can hold.
+#include <cstddef>
+
+#include "ParallelConversion.h"
+#include "TextEncoder.h"
+#include "automation/Error.h"
+#include "vindral/OutputFile.h"
+
+namespace vindral {
+
+class ByteStream final : public PieceSink {
+ public:
+  ByteStream(TextEncoder& encoder, const ByteWriter& write) : encoder_(encoder), write_(write) {}
+
+  void Prepare(ConvertedPiece& piece) const override {
+    if (encoder_.EncodesApart()) encoder_.EncodeApart(piece.text.View(), piece.bytes);
+  }
+  void Take(ConvertedPiece& piece) override {
+    Count(static_cast<size_t>(piece.text.Length()));
+    if (encoder_.EncodesApart()) {
+      encoder_.Join(piece.bytes, write_);
+    } else {
+      encoder_.Put(piece.text.View(), write_);
+    }
+  }
+  void Put(TextView text) {
+    Count(text.size());
+    encoder_.Put(text, write_);
+  }
+  void Finish() { encoder_.Finish(write_); }
+
+ private:
+  // StringOutput counts its length in bytes, 32-bit, in steps of its 8192-byte chunks: a document
+  // that it could not hold fails here as it would there, with error 6.
+  void Count(size_t units) {
+    constexpr size_t kMostBytes = (size_t{1} << 31) - 8192;
+    units_ += units;
+    if (units_ > kMostBytes / 2) automation::Raise(automation::errors::Overflow);
+  }
+
+  TextEncoder& encoder_;
+  const ByteWriter& write_;
+  size_t units_ = 0;
+};
+
+}  // namespace vindral

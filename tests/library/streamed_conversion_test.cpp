@@ -1,0 +1,292 @@
+// The conversion streamed as bytes (Convert::ConvertCodeTo, ByteStream) against the one assembled
+// in StringOutput and then encoded: the same bytes for every mode, worker count and piece cut, and
+// a failure or an interruption part way leaves an old output file whole.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ByteStream.h"
+#include "CodeWriter.h"
+#include "KeyWordTable.h"
+#include "LineColorizer.h"
+#include "OptionalConversion.h"
+#include "ParallelConversion.h"
+#include "TextEncoder.h"
+#include "automation/Interruption.h"
+#include "engine_test_support.h"
+#include "file_test_support.h"
+#include "vindral/Convert.h"
+#include "vindral/Library.h"
+#include "vindral/OutputFile.h"
+
+namespace vindral {
+namespace {
+
+using automation::Text;
+using automation::TextView;
+using automation::Variant;
+using testing::ErrorOf;
+
+const Text kHigh(1, char16_t(0xD83D));
+const Text kLow(1, char16_t(0xDE00));
+
+// Sources whose lines meet at every kind of place, with characters beyond ASCII, pairs and lone
+// halves of surrogates among them.
+Text RandomSource(std::mt19937& random, size_t fragments) {
+  static const Text kFragments[] = {
+      u"Dim", u"As", u"Integer", u" ", u"   ", u"\t", u"\r\n", u"\r\n", u"\r\n\r\n", u"\r", u"\n", u"'", u" REM",
+      u"<", u"&", u"\u00E9", u"\u3042", u"\U0001F600", kHigh, kLow, u"Sub ", u"End Sub", u"x _", u"\"s\"",
+      u"\u00A0", u"a.b", u"Rem _",
+  };
+  Text source;
+  for (size_t i = 0; i < fragments; ++i) source += kFragments[random() % std::size(kFragments)];
+  return source;
+}
+
+KeyWordTable Table() {
+  KeyWordTable table;
+  for (const char16_t* k : {u"Dim", u"As", u"Integer", u"Sub", u"End"}) table.Add(k, {});
+  return table;
+}
+
+std::string Encoded(const char* codePage, TextView text) {
+  std::string bytes;
+  TextEncoder(codePage).Encode(text, [&](std::string_view piece) { bytes += piece; });
+  return bytes;
+}
+
+// Pieces cut anywhere stream the bytes of one thread's text, encoded whole.
+TEST(StreamedConversion, PiecesStreamTheBytesOfOneThread) {
+  const KeyWordTable table = Table();
+  std::mt19937 random(41);
+  // The prologue ends in a high half, the code may start with its low half, the epilogue too.
+  const Text prologue = u"[BEGIN]" + kHigh;
+  const Text epilogue = kLow + u"[END]";
+  for (const char* codePage : {"", "windows-1252", "ISO-2022-JP"}) {
+    for (int variant = 0; variant < 3; ++variant) {
+      const Markup markup{u"<b>", u"\u00A0<i>", u"</>", u"<hr>", variant != 1};
+      const TextView lineBreak = variant == 2 ? TextView(u"<br>\r\n") : TextView(u"<br>");
+      const Text tab = u"\u00A0\u00A0";
+      ConversionOptions options;
+      options.accurate = variant == 1;
+      options.plainEscaping = variant == 2;
+      options.codeString = u"[S]";
+      for (int round = 0; round < 2; ++round) {
+        Text source = RandomSource(random, 100 + random() % 300);
+        if (round == 0) source = kLow + source;
+        StringBuilder one;
+        one.Append(prologue);
+        CodeWriter writer(one, lineBreak);
+        if (variant == 0) {
+          LineColorizer(markup, table).EscapeAndColorize(source, tab, writer);
+        } else {
+          ConvertWithOptions(source, tab, markup, options, table, writer);
+        }
+        writer.Finish();
+        one.Append(epilogue);
+        const std::string expected = Encoded(codePage, one.View());
+
+        std::vector<size_t> everywhere(source.size() + 1);
+        for (size_t i = 0; i < everywhere.size(); ++i) everywhere[i] = i;
+        std::vector<size_t> scattered;
+        for (size_t at = random() % 5; at < source.size(); at += 1 + random() % 30) scattered.push_back(at);
+        for (const auto* targets : {&everywhere, &scattered}) {
+          std::vector<size_t> boundaries = LineStartsAtOrAfter(source, *targets);
+          if (variant != 0) boundaries = StatelessLineStarts(source, boundaries);
+          for (size_t workers : {1u, 5u}) {
+            std::string bytes;
+            const ByteWriter write = [&](std::string_view piece) { bytes += piece; };
+            TextEncoder encoder(codePage);
+            ByteStream stream(encoder, write);
+            stream.Put(prologue);
+            if (variant == 0) {
+              EscapeAndColorizeInPieces(source, tab, markup, table, lineBreak, stream, boundaries, workers);
+            } else {
+              ConvertWithOptionsInPieces(source, tab, markup, options, table, lineBreak, stream, boundaries, workers);
+            }
+            stream.Put(epilogue);
+            stream.Finish();
+            ASSERT_EQ(bytes, expected) << codePage << ", variant " << variant << ", " << workers << " workers";
+          }
+        }
+      }
+    }
+  }
+}
+
+automation::Ref<Convert> HtmlLikeConvert() {
+  auto convert = automation::MakeRef<Convert>();
+  convert->CodeBegin()->Append(u"<pre>" + kHigh);
+  convert->SetCodeEndDoc(kLow + u"</pre>");
+  convert->SetLineBreak(u"<br>");
+  convert->SetCodeBlue(u"<b>");
+  convert->SetCodeEndTag(u"</b>");
+  convert->SetCodeGreen(u"<i>");
+  convert->SetCodeLine(u"<hr>");
+  convert->SetCodeString(u"<s>");
+  convert->SetCodeLineNumber(u"<n>");
+  convert->SetSeperator(true);
+  for (const char16_t* k : {u"Dim", u"As", u"Integer", u"Sub", u"End"}) convert->AddKeyWord(k);
+  return convert;
+}
+
+std::string Streamed(Convert& convert, const char* codePage) {
+  std::string bytes;
+  convert.ConvertCodeTo(OutputEncoding(codePage), [&](std::string_view piece) { bytes += piece; });
+  return bytes;
+}
+
+struct Mode {
+  const char* name;
+  bool accurate, lineNumbers, plainEscaping;
+  const char16_t* tab;
+  bool inPieces;  // a large source goes through pieces
+};
+
+const Mode kModes[] = {
+    {"seed", false, false, false, u"\u00A0\u00A0", true},
+    {"accurate", true, false, false, u"  ", true},
+    {"plain escaping", false, false, true, u"\t", true},
+    {"line numbers", false, true, false, u"\u00A0", true},
+    {"accurate line numbers", true, true, false, u"\u00A0", true},
+    {"tab that makes lines", false, false, false, u"\r\n", false},
+    {"accurate, tab that makes lines", true, false, false, u"\r\n", false},
+    {"empty tab between CR and LF", false, false, false, u"", false},
+};
+
+void SetMode(Convert& convert, const Mode& mode) {
+  convert.SetAccurate(mode.accurate);
+  convert.SetLineNumbers(mode.lineNumbers);
+  convert.SetPlainEscaping(mode.plainEscaping);
+  convert.SetTabReplacement(mode.tab);
+}
+
+// The document ConvertCode leaves in StringOutput, encoded, is what ConvertCodeTo writes, for
+// sources in one piece and in many, on one worker and on many; StringOutput stays as it was.
+TEST(StreamedConversion, ConvertCodeToWritesWhatConvertCodeLeaves) {
+  auto convert = HtmlLikeConvert();
+  std::mt19937 random(8);
+  Text small = kLow + RandomSource(random, 2000) + u"\r\t\t\n" + kHigh;
+  auto largeInput = automation::MakeRef<StringBuilder>();
+  largeInput->Append(kLow);
+  while (static_cast<size_t>(largeInput->Length()) < kParallelMinUnits + kPieceUnits)
+    largeInput->Append(RandomSource(random, 1000));
+  auto smallInput = automation::MakeRef<StringBuilder>();
+  smallInput->Append(small);
+  for (const Mode& mode : kModes) {
+    SetMode(*convert, mode);
+    for (const auto& input : {smallInput, largeInput}) {
+      // Modes that convert whole do so at any size: the small source shows them.
+      if (input == largeInput && !mode.inPieces) continue;
+      convert->SetStringInput(input);
+      for (size_t threads : {1u, 0u}) {
+        SetConversionThreads(threads);
+        convert->ConvertCode();
+        const automation::Ref<StringBuilder> output = convert->StringOutput();
+        for (const char* codePage : {"", "windows-1252", "ISO-2022-JP"}) {
+          if (input == largeInput && *codePage) continue;  // the code pages join pieces as for small ones
+          ASSERT_EQ(Streamed(*convert, codePage), Encoded(codePage, output->View()))
+              << mode.name << ", " << input->Length() << " units, " << threads << " threads, " << codePage;
+        }
+        EXPECT_EQ(convert->StringOutput(), output);
+      }
+    }
+  }
+  SetConversionThreads(0);
+}
+
+// A keyword table whose lookups fail with 94 once they reach the last line of a large source.
+automation::Ref<Convert> FailingLate(automation::Ref<StringBuilder>& input) {
+  auto convert = HtmlLikeConvert();
+  convert->AddKeyWord(u"Boom", {Variant::Null()});
+  input = automation::MakeRef<StringBuilder>();
+  for (int i = 0; i < 80000; ++i) input->Append(u"Dim value As Integer ' x\r\n");
+  input->Append(u"a b Boom\r\n");
+  convert->SetStringInput(input);
+  return convert;
+}
+
+class StreamedFileTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kOld = "the old document";
+  void SetUp() override { folder_.Write("out.htm", kOld); }
+  void TearDown() override { SetConversionThreads(0); }
+  void ExpectOldFileWhole() {
+    EXPECT_EQ(folder_.Read("out.htm"), kOld);
+    EXPECT_EQ(folder_.EntryCount(), 1u);  // no temporary file left
+  }
+  int32_t ConvertToFile(Convert& convert) {
+    return ErrorOf([&] {
+      WriteFileAtomically(
+          folder_.Path("out.htm"), [&](const ByteWriter& write) { convert.ConvertCodeTo(OutputEncoding(), write); },
+          FileSet());
+    });
+  }
+
+  testing_files::TempFolder folder_;
+};
+
+TEST_F(StreamedFileTest, FailurePartWayLeavesTheOldFileWhole) {
+  automation::Ref<StringBuilder> input;
+  auto convert = FailingLate(input);
+  for (size_t threads : {1u, 0u}) {
+    SetConversionThreads(threads);
+    EXPECT_EQ(ConvertToFile(*convert), automation::errors::InvalidUseOfNull) << threads;
+    ExpectOldFileWhole();
+  }
+  // No input, no prologue: 91, as ConvertCode raises.
+  convert->SetStringInput(nullptr);
+  EXPECT_EQ(ConvertToFile(*convert), automation::errors::ObjectVariableNotSet);
+  convert->SetCodeBegin(nullptr);
+  EXPECT_EQ(ConvertToFile(*convert), automation::errors::ObjectVariableNotSet);
+  ExpectOldFileWhole();
+  // A good conversion then replaces it.
+  convert = HtmlLikeConvert();
+  convert->SetStringInput(input);
+  convert->SetCodeBegin(automation::MakeRef<StringBuilder>());
+  convert->SetCodeEndDoc(u"");
+  EXPECT_EQ(ConvertToFile(*convert), 0);
+  convert->ConvertCode();
+  EXPECT_EQ(folder_.Read("out.htm"), Encoded("", convert->StringOutput()->View()));
+}
+
+// The interruption check of the calling thread: raises 287 on its `interruptAt`th call.
+int checks = 0;
+int interruptAt = 0;
+void CountedCheck() {
+  if (++checks == interruptAt) automation::Raise(287);
+}
+
+TEST_F(StreamedFileTest, InterruptionStopsTheConversionBetweenPieces) {
+  auto convert = HtmlLikeConvert();
+  std::mt19937 random(2);
+  auto input = automation::MakeRef<StringBuilder>();
+  while (static_cast<size_t>(input->Length()) < kParallelMinUnits + 8 * kPieceUnits)
+    input->Append(RandomSource(random, 1000));
+  convert->SetStringInput(input);
+  const automation::InterruptionCheck before = automation::SetInterruptionCheck(CountedCheck);
+  for (const Mode& mode : {kModes[0], kModes[1]}) {
+    SetMode(*convert, mode);
+    for (size_t threads : {1u, 0u}) {
+      SetConversionThreads(threads);
+      // Without an interruption: a check between every two pieces, also on one worker.
+      checks = 0;
+      interruptAt = 0;
+      convert->ConvertCode();
+      EXPECT_GT(checks, 8) << mode.name << ", " << threads << " threads";
+      const int unstopped = checks;
+      // Stopped part way: StringOutput holds the prologue only, the old file stays whole.
+      checks = 0;
+      interruptAt = unstopped / 2;
+      EXPECT_EQ(ErrorOf([&] { convert->ConvertCode(); }), 287);
+      EXPECT_EQ(convert->StringOutput()->ToString(), convert->CodeBegin()->ToString());
+      checks = 0;
+      EXPECT_EQ(ConvertToFile(*convert), 287);
+      ExpectOldFileWhole();
+    }
+  }
+  automation::SetInterruptionCheck(before);
+}
+
+}  // namespace
+}  // namespace vindral
