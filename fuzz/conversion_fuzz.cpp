@@ -619,7 +619,8 @@ void CheckBoundaries(TextView source, const std::vector<size_t>& boundaries, con
 }
 
 // One of the seed conversion (two styles of markup) and the accurate one (VB6; VB.NET with plain
-// escaping), as `variant` says, in pieces on `workers` threads against one thread. Each input
+// escaping; either with line numbers), as `variant` says, in pieces on `workers` threads against
+// one thread. Each input
 // checks one: threads and colorizers per piece are what a check costs.
 void CheckPieces(TextView source, int control, unsigned variant, const vindral::KeyWordTable& keyWords) {
   variant %= 4;
@@ -647,7 +648,8 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
       writer.Finish();
     });
     pieces = Build([&](vindral::StringBuilder& out) {
-      vindral::EscapeAndColorizeInPieces(source, kTab, style.markup, keyWords, style.lineBreak, out, lineStarts,
+      vindral::BuilderSink sink(out);
+      vindral::EscapeAndColorizeInPieces(source, kTab, style.markup, keyWords, style.lineBreak, sink, lineStarts,
                                          workers);
     });
   } else {
@@ -655,14 +657,18 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
     options.accurate = true;
     options.vbNet = variant == 3;
     options.plainEscaping = variant == 3;
+    // Numbers count on from piece to piece.
+    options.lineNumbers = control ? (control >> 7) & 1 : (source.size() >> 2) & 1;
     options.codeString = u"<s>";
+    options.codeLineNumber = u"<n>";
     one = Build([&](vindral::StringBuilder& out) {
       vindral::CodeWriter writer(out, style.lineBreak);
       vindral::ConvertWithOptions(source, kTab, style.markup, options, keyWords, writer);
       writer.Finish();
     });
     pieces = Build([&](vindral::StringBuilder& out) {
-      vindral::ConvertWithOptionsInPieces(source, kTab, style.markup, options, keyWords, style.lineBreak, out,
+      vindral::BuilderSink sink(out);
+      vindral::ConvertWithOptionsInPieces(source, kTab, style.markup, options, keyWords, style.lineBreak, sink,
                                           stateless, workers);
     });
   }
