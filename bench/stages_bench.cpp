@@ -1,14 +1,19 @@
 // The stages of a conversion one by one, on an 8 Mi-unit generated VB source with HTML markup, so a
 // slowdown shows where it is: decoding the file's bytes, escaping, colorizing the escaped text,
-// keyword lookups, builder appends, and escaping with colorizing in pieces on 1 and on all workers.
-// Throughput is of source units (printed as bytes, 2 per unit).
+// keyword lookups, builder appends, and escaping with colorizing in pieces on 1 and on all workers;
+// then the odd shapes: one line of 8 Mi units (finding its cuts, and colouring it accurately in the
+// pieces they make) and a source of empty lines only. Throughput is of source units (printed as
+// bytes, 2 per unit).
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <thread>
 
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "LongLineCuts.h"
+#include "OptionalConversion.h"
 #include "ParallelConversion.h"
 #include "TextEscaper.h"
 #include "bench_source.h"
@@ -172,6 +177,150 @@ void BM_EscapeAndColorizePieces(benchmark::State& state) {
   CountUnits(state, source.size());
 }
 BENCHMARK(BM_EscapeAndColorizePieces)->Arg(1)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One line of statements joined by ": ", as minified code, with strings, calls and keywords, and
+// no comment; or the same statements one to a line.
+Text LongLine(size_t units, const char16_t* separator = u": ") {
+  static const char16_t* const kStatements[] = {
+      u"Dim i As Long, j As Integer, s As String", u"Set rs = New ADODB.Recordset",
+      u"If Len(s) > 0 And Not IsNull(v) Then", u"s = s & Left$(\"it's\", 12) & vbCrLf", u"Next i",
+      u"Debug.Print \"Value: \"; Value, Now", u"MsgBox \"Resource '\" & ResID & \"' not found\", vbExclamation",
+      u"Select Case Value", u"Case Is > 100: Exit Function", u"Do While j < 7: j = j + 1: Loop",
+      u"With Me.Controls(\"txt1\")", u".Text = Trim$(.Text)", u"End With", u"x = a < b && c > d",
+      u"Call SendMessage(hWnd, PM_REMOVE, 0&, ByVal 0&)", u"Return String.Format(\"{0} items\", list.Count)"};
+  std::mt19937 random(5);
+  Text line;
+  while (line.size() < units) {
+    line += kStatements[random() % std::size(kStatements)];
+    line += separator;
+  }
+  return line + u"x = 0\r\n";
+}
+
+struct LongLineFixture {
+  Text source = LongLine(kSourceUnits);
+  std::vector<size_t> boundaries;
+  vindral::ConversionOptions options;
+  vindral::Markup markup = Shared().markup;
+  LongLineFixture() {
+    markup.separator = false;  // as the shipped scripts have it: a line with a procedure keyword stays whole
+    options.accurate = true;
+    options.codeString = u"<span style=\"color:#A31515\">";
+    boundaries = vindral::CutsInsideLongLines(source, {source.size()}, Shared().convert->KeyWords(), false);
+  }
+};
+
+LongLineFixture& LongShared() {
+  static LongLineFixture* const fixture = new LongLineFixture;
+  return *fixture;
+}
+
+// The serial scan that finds where one long line may be cut: the whole line, and a part that
+// stays in the caches.
+void BM_LongLineCuts(benchmark::State& state) {
+  const LongLineFixture& f = LongShared();
+  const TextView source = TextView(f.source).substr(0, static_cast<size_t>(state.range(0)));
+  size_t cuts = 0;
+  for (auto _ : state) {
+    cuts = vindral::CutsInsideLongLines(source, {source.size()}, Shared().convert->KeyWords(), false).size() - 1;
+    benchmark::DoNotOptimize(cuts);
+  }
+  state.counters["cuts"] = static_cast<double>(cuts);
+  CountUnits(state, source.size());
+}
+BENCHMARK(BM_LongLineCuts)->Arg(kSourceUnits)->Arg(1 << 18)->Unit(benchmark::kMillisecond);
+
+// Accurate colouring of the long line in the pieces its cuts make, on 1 worker and on one per core.
+void BM_AccurateLongLinePieces(benchmark::State& state) {
+  Fixture& shared = Shared();
+  const LongLineFixture& f = LongShared();
+  const size_t workers = state.range(0) ? static_cast<size_t>(state.range(0))
+                                        : std::min<size_t>(std::thread::hardware_concurrency(), vindral::kMaxWorkers);
+  for (auto _ : state) {
+    StringBuilder out;
+    vindral::BuilderSink sink(out);
+    vindral::ConvertWithOptionsInPieces(f.source, shared.tab, f.markup, f.options, shared.convert->KeyWords(),
+                                        shared.lineBreak, sink, f.boundaries, workers);
+    benchmark::DoNotOptimize(out.View().data());
+  }
+  state.counters["workers"] = static_cast<double>(workers);
+  CountUnits(state, f.source.size());
+}
+BENCHMARK(BM_AccurateLongLinePieces)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same line whole on one thread, as without cuts.
+void BM_AccurateLongLineWhole(benchmark::State& state) {
+  Fixture& shared = Shared();
+  const LongLineFixture& f = LongShared();
+  for (auto _ : state) {
+    StringBuilder out;
+    vindral::CodeWriter writer(out, shared.lineBreak);
+    vindral::ConvertWithOptions(f.source, shared.tab, f.markup, f.options, shared.convert->KeyWords(), writer);
+    writer.Finish();
+    benchmark::DoNotOptimize(out.View().data());
+  }
+  CountUnits(state, f.source.size());
+}
+BENCHMARK(BM_AccurateLongLineWhole)->Unit(benchmark::kMillisecond);
+
+// The same statements one to a line, on one thread: what the long line costs per unit at most.
+void BM_AccurateStatementLines(benchmark::State& state) {
+  Fixture& shared = Shared();
+  const LongLineFixture& f = LongShared();
+  const Text source = LongLine(kSourceUnits, u"\r\n");
+  for (auto _ : state) {
+    StringBuilder out;
+    vindral::CodeWriter writer(out, shared.lineBreak);
+    vindral::ConvertWithOptions(source, shared.tab, f.markup, f.options, shared.convert->KeyWords(), writer);
+    writer.Finish();
+    benchmark::DoNotOptimize(out.View().data());
+  }
+  CountUnits(state, source.size());
+}
+BENCHMARK(BM_AccurateStatementLines)->Unit(benchmark::kMillisecond);
+
+// The seed colorizer on the long line whole, and on the same statements one to a line: it cuts
+// no line, so this is what one long line costs it on one thread.
+void BM_SeedLongLine(benchmark::State& state) {
+  Fixture& shared = Shared();
+  const LongLineFixture& f = LongShared();
+  const Text lines = LongLine(kSourceUnits, u"\r\n");
+  const TextView source = state.range(0) ? TextView(f.source) : TextView(lines);
+  vindral::LineColorizer colorizer(f.markup, shared.convert->KeyWords());
+  for (auto _ : state) {
+    StringBuilder out;
+    vindral::CodeWriter writer(out, shared.lineBreak);
+    colorizer.EscapeAndColorize(source, shared.tab, writer);
+    writer.Finish();
+    benchmark::DoNotOptimize(out.View().data());
+  }
+  state.SetLabel(state.range(0) ? "one line" : "lines");
+  CountUnits(state, source.size());
+}
+BENCHMARK(BM_SeedLongLine)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Empty lines only, accurately and with the seed colorizer, on one thread.
+void BM_EmptyLines(benchmark::State& state) {
+  Fixture& shared = Shared();
+  Text source;
+  for (size_t i = 0; i < kSourceUnits / 2; ++i) source += u"\r\n";
+  vindral::ConversionOptions options = LongShared().options;
+  options.accurate = state.range(0) != 0;
+  for (auto _ : state) {
+    StringBuilder out;
+    vindral::CodeWriter writer(out, shared.lineBreak);
+    if (options.accurate) {
+      vindral::ConvertWithOptions(source, shared.tab, shared.markup, options, shared.convert->KeyWords(), writer);
+    } else {
+      vindral::LineColorizer(shared.markup, shared.convert->KeyWords()).EscapeAndColorize(source, shared.tab, writer);
+    }
+    writer.Finish();
+    benchmark::DoNotOptimize(out.View().data());
+  }
+  state.SetLabel(options.accurate ? "accurate" : "seed");
+  CountUnits(state, source.size());
+}
+BENCHMARK(BM_EmptyLines)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 //   build-clang/fuzz/script_fuzz -timeout=20 build-clang/fuzz-corpus/script tests/vbscript/scripts
 //
 // A script may fail, but only with a numbered error that the control also records, and it may not
-// run much past its limit.
+// run much past its limit. Nothing it made may outlive its control: libFuzzer's leak check (on
+// under ASan, as fuzz/run runs it) fails an input that leaves memory behind.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

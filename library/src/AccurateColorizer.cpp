@@ -107,19 +107,20 @@ size_t NextWideUnit(const char16_t* p, size_t i, size_t n, bool plain) noexcept 
 }  // namespace
 
 void AccurateColorizer::MapToEscaped(const SourceLine& source, size_t escapedLength) {
-  // Marks are in order: one walk over the line adds what the escaping wrote beyond one unit for
-  // each unit it rewrote.
+  // Marks are in order: one walk over the units the escaping rewrote, found in one pass up to the
+  // last mark, adds what it wrote beyond one unit for each. Marks far outnumber such units in a
+  // long line that holds any.
   const char16_t* const p = source.units;
-  size_t at = 0;
-  ptrdiff_t extra = 0;  // the units before `at` took `at + extra` escaped units
+  const size_t upTo = marks_.back().end;
+  wide_.clear();
+  for (size_t at = NextWideUnit(p, 0, upTo, widths_.plain); at < upTo;
+       at = NextWideUnit(p, at + 1, upTo, widths_.plain))
+    wide_.push_back(static_cast<uint32_t>(at));
+  size_t next = 0;      // the first rewritten unit not yet counted
+  ptrdiff_t extra = 0;  // what the counted ones took beyond one unit each
   auto map = [&](uint32_t position) {
-    for (;;) {
-      at = NextWideUnit(p, at, position, widths_.plain);
-      if (at >= position) break;
-      extra += static_cast<ptrdiff_t>(widths_.Of(p[at])) - 1;
-      ++at;
-    }
-    at = position;
+    for (; next < wide_.size() && wide_[next] < position; ++next)
+      extra += static_cast<ptrdiff_t>(widths_.Of(p[wide_[next]])) - 1;
     return static_cast<uint32_t>(static_cast<ptrdiff_t>(position) + extra);
   };
   for (Mark& mark : marks_) {
@@ -192,6 +193,12 @@ void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine
     if (lineEnd) out.WriteLineEnd();
   }
   decorations_ = {};
+}
+
+void AccurateColorizer::EmptyLines(size_t count, CodeWriter& out) {
+  if (count == 0) return;
+  state_ = VbLineLexer::State();
+  out.WriteLineEnds(count);
 }
 
 void AccurateColorizer::WriteDirect(const EscapedLine& line, bool lineEnd, CodeWriter& out) {

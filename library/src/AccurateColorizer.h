@@ -54,6 +54,10 @@ class AccurateColorizer {
   };
   // One line, followed by the line end when `lineEnd`.
   void ColorizeLine(const SourceLine& source, const EscapedLine& escaped, bool lineEnd, CodeWriter& out);
+  // What ColorizeLine writes for `count` empty lines, each followed by its line end, when the markup
+  // numbers no line and no decoration waits: the line ends alone. An empty line ends any comment
+  // or statement going on.
+  void EmptyLines(size_t count, CodeWriter& out);
 
   // Markup of the caller's around pieces of the next line (links, anchors), positions in the
   // source line: in order and not overlapping each other. One that overlaps a keyword, string or
@@ -99,6 +103,7 @@ class AccurateColorizer {
   uint8_t flags_ = 0;
   std::span<const Decoration> decorations_;
   std::vector<Mark> merged_;
+  std::vector<uint32_t> wide_;  // positions of the units the escaping rewrites, for MapToEscaped
 };
 
 }  // namespace vindral

@@ -45,6 +45,21 @@ void CodeWriter::WriteLineEnd() {
   out_.Append(TextView(kCrLf, 2));
 }
 
+void CodeWriter::WriteLineEnds(size_t count) {
+  if (count == 0) return;
+  WriteLineEnd();  // after a CR held back
+  // The rest in batches: one builder call per batch, as few pages in flight as line by line.
+  constexpr size_t kBatch = 4096;
+  const size_t size = DirectLineEndSize();
+  for (size_t left = count - 1; left;) {
+    const size_t lines = left < kBatch ? left : kBatch;
+    char16_t* d = out_.AppendRoom(lines * size);
+    for (size_t i = 0; i < lines; ++i, d += size) std::char_traits<char16_t>::copy(d, lineEnd_.data(), size);
+    out_.CommitAppend(lines * size);
+    left -= lines;
+  }
+}
+
 void CodeWriter::Finish() {
   if (pendingCr_) out_.Append(TextView(kCrLf, 1));
   pendingCr_ = false;

@@ -31,6 +31,8 @@ class CodeWriter {
   void Commit(size_t units) { out_.CommitAppend(units); }
   // Writes a CR LF known to be one (the join between two lines).
   void WriteLineEnd();
+  // WriteLineEnd `count` times: the joins of a run of empty lines.
+  void WriteLineEnds(size_t count);
   // What WriteLineEnd writes while AcceptsDirect(), followed by kPadding readable units.
   static constexpr size_t kPadding = 32;
   const char16_t* DirectLineEnd() const noexcept { return lineEnd_.data(); }

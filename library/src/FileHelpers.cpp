@@ -17,6 +17,7 @@
 #include "NamePattern.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
+#include "automation/Interruption.h"
 #include "automation/TextCase.h"
 
 namespace vindral::files {
@@ -100,6 +101,7 @@ bool ReadStretches(int fd, size_t size, char* data, size_t threads, TextView pat
 
 FileBytes ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData, size_t threads) {
   constexpr size_t kLargest = INT32_MAX;
+  constexpr size_t kReadSlice = size_t{64} << 20;
   if (sizeHint > kLargest) automation::Raise(automation::errors::OutOfMemory);
   FileBytes bytes;
   bytes.Resize(std::max<size_t>(sizeHint + 1, 4096));
@@ -114,14 +116,22 @@ FileBytes ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData, si
       bytes.Resize(std::min(bytes.size() * 2, kLargest + 1));
     }
     if (waitForData) {
+      // A wait for a writer ends at the time limit of a script reading, checked now and then.
       pollfd ready{fd, POLLIN, 0};
-      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) RaiseErrno(errno, path);
+      const int polled = ::poll(&ready, 1, 100);
+      if (polled < 0 && errno != EINTR) RaiseErrno(errno, path);
+      if (polled == 0) {
+        automation::CheckInterruption();
+        continue;
+      }
     }
-    const ssize_t count = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    // A huge file is read a slice at a time, for the same limit.
+    const ssize_t count = ::read(fd, bytes.data() + filled, std::min(bytes.size() - filled, kReadSlice));
     if (count < 0 && (errno == EINTR || (waitForData && errno == EAGAIN))) continue;
     if (count < 0) RaiseErrno(errno, path);
     if (count == 0) break;
     filled += static_cast<size_t>(count);
+    automation::CheckInterruption();
   }
   bytes.Resize(filled);
   return bytes;

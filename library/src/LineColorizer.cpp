@@ -112,10 +112,16 @@ void LineColorizer::EscapeAndColorizeWith(TextView source, TextView tabReplaceme
     size_t length = 0;
     bool holdsCr = false;
     bool last = false;
+    size_t emptyBefore = 0;  // empty lines in front of it, which write their line ends only
   };
   EscapedLine lines[2];
   size_t nextStart = 0;
   auto escapeNext = [&](EscapedLine& line) {
+    line.emptyBefore = 0;
+    while (nextStart + 1 < source.size() && source[nextStart] == kCr && source[nextStart + 1] == kLf) {
+      ++line.emptyBefore;
+      nextStart += 2;
+    }
     const size_t lineEnd =
         EscapeLineWith<Scan>(source, nextStart, tabReplacement, line.units, line.length, line.holdsCr);
     line.last = lineEnd == source.size();
@@ -125,6 +131,7 @@ void LineColorizer::EscapeAndColorizeWith(TextView source, TextView tabReplaceme
   for (size_t k = 0;; k ^= 1) {
     const EscapedLine& line = lines[k];
     if (!line.last) escapeNext(lines[k ^ 1]);
+    out.WriteLineEnds(line.emptyBefore);
     ColorizePaddedLineWith<Scan>(line.units.Data(), line.length, line.holdsCr, !line.last, out);
     if (line.last) return;
   }

@@ -70,6 +70,19 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
   UnitBuffer escaped;
   size_t start = 0;
   for (;;) {
+    if (!tabMakesLines && !numbers) {
+      // A run of empty lines writes its line ends and nothing else.
+      size_t empty = 0;
+      while (start + 1 < source.size() && source[start] == kCr && source[start + 1] == kLf) {
+        ++empty;
+        start += 2;
+      }
+      if (accurate) {
+        accurate->EmptyLines(empty, out);
+      } else {
+        out.WriteLineEnds(empty);
+      }
+    }
     size_t length = 0, end = 0;
     bool holdsCr = false;
     const char16_t* units = nullptr;

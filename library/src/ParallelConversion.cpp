@@ -15,6 +15,7 @@
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
 #include "LineNumbering.h"
+#include "LongLineCuts.h"
 #include "OptionalConversion.h"
 #include "VbLineLexer.h"
 #include "automation/Interruption.h"
@@ -73,8 +74,8 @@ std::vector<size_t> LineStartsAtOrAfter(TextView source, std::span<const size_t>
     // A line starts at 0, at the end, or just past a CR LF; else at the end of the next CR LF,
     // which may be the one `at` splits.
     if (at > 0 && at < source.size() && !(at >= 2 && source[at - 2] == u'\r' && source[at - 1] == u'\n')) {
-      const size_t cr = source.find(u"\r\n", at - 1);
-      at = cr == TextView::npos ? source.size() : cr + 2;
+      const size_t cr = FindLineEnd(source.data(), at - 1, source.size());
+      at = cr == source.size() ? cr : cr + 2;
     }
     starts.push_back(at);
     last = at;
@@ -82,18 +83,22 @@ std::vector<size_t> LineStartsAtOrAfter(TextView source, std::span<const size_t>
   return starts;
 }
 
+bool PreviousLineMayGoOn(TextView source, size_t at) {
+  if (at < 2) return false;
+  size_t end = at - 2;  // the previous line's CR LF
+  while (end > 0 && ClassOf(source[end - 1]) == VbClass::Blank &&
+         !(source[end - 1] == u'\n' && end >= 2 && source[end - 2] == u'\r'))
+    --end;
+  return end > 0 && source[end - 1] == u'_';
+}
+
 std::vector<size_t> StatelessLineStarts(TextView source, std::vector<size_t> boundaries) {
   size_t last = 0;
   for (size_t& at : boundaries) {
     at = std::max(at, last);
-    while (at > 0 && at < source.size()) {
-      size_t end = at - 2;  // the previous line's CR LF
-      while (end > 0 && ClassOf(source[end - 1]) == VbClass::Blank && !(source[end - 1] == u'\n' && end >= 2 &&
-                                                                         source[end - 2] == u'\r'))
-        --end;
-      if (end == 0 || source[end - 1] != u'_') break;
-      const size_t next = source.find(u"\r\n", at);
-      at = next == TextView::npos ? source.size() : next + 2;
+    while (at > 0 && at < source.size() && PreviousLineMayGoOn(source, at)) {
+      const size_t next = FindLineEnd(source.data(), at, source.size());
+      at = next == source.size() ? next : next + 2;
     }
     last = at;
   }
@@ -260,6 +265,12 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   }
 }
 
+bool HoldsLineEndUnit(const Markup& markup) {
+  for (TextView text : {markup.codeBlue, markup.codeGreen, markup.codeEndTag, markup.codeLine})
+    if (text.find_first_of(u"\r\n") != TextView::npos) return true;
+  return false;
+}
+
 // Piece boundaries of about kPieceUnits each, at line starts.
 std::vector<size_t> PieceBoundaries(TextView source) {
   std::vector<size_t> targets;
@@ -274,7 +285,12 @@ std::vector<size_t> PieceBoundaries(TextView source) {
 bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const Markup& markup,
                                  const KeyWordTable& keyWords, TextView lineBreak, PieceSink& out, size_t minUnits) {
   if (source.size() < minUnits) return false;
-  EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, PieceBoundaries(source),
+  std::vector<size_t> boundaries = PieceBoundaries(source);
+  // A keyword's end tag may end a piece cut inside a line: with markup free of CR and LF it pairs
+  // with nothing that follows.
+  if (!HoldsLineEndUnit(markup))
+    boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+  EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, boundaries,
                             ConversionWorkers(source.size()));
   return true;
 }
@@ -286,6 +302,15 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
   if (!options.lineEndsStayPut || source.size() < minUnits) return false;
   std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+  // A long line falls on several workers only where it can be cut. A piece numbers the lines that
+  // start in it, so numbered lines stay whole.
+  if (!options.lineNumbers) {
+    if (options.accurate) {
+      boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+    } else if (!HoldsLineEndUnit(markup)) {
+      boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+    }
+  }
   ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries,
                              ConversionWorkers(source.size()));
   return true;

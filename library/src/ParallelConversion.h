@@ -4,7 +4,8 @@
 // pieces convert independently: workers convert pieces into their own buffers, and the calling
 // thread hands them on in order as their turn comes (appends them to the output, or writes their
 // bytes), then reuses them. Appending the same text in other pieces gives the builder the same
-// text and the same chunked capacity.
+// text and the same chunked capacity. A line too long for one piece is cut inside only where it
+// can be read from there as a line of its own (LongLineCuts.h).
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -73,6 +74,10 @@ std::vector<size_t> LineStartsAtOrAfter(automation::TextView source, std::span<c
 // statement or comment going on.
 std::vector<size_t> StatelessLineStarts(automation::TextView source, std::vector<size_t> boundaries);
 
+// Whether the line in front of the line start `at` may carry the accurate lexer's state into the
+// line at `at`: it ends in "_" and blanks.
+bool PreviousLineMayGoOn(automation::TextView source, size_t at);
+
 // Hands `out` in order the pieces of what LineColorizer::EscapeAndColorize through a CodeWriter
 // with `lineBreak` appends (`tabReplacement` free of CR and LF), converting the pieces that `boundaries` (line
 // starts, ascending) cut on `workers` threads. Each worker looks keywords up in its own copy of
@@ -84,7 +89,8 @@ void EscapeAndColorizeInPieces(automation::TextView source, automation::TextView
 
 // The same for what ConvertWithOptions through a CodeWriter with `lineBreak` appends, for
 // options with line ends that stay put, converting the pieces that `boundaries` (from
-// StatelessLineStarts) cut on `workers` threads; line numbers count on from piece to piece.
+// StatelessLineStarts; without line numbers also CutsInsideLongLines, or SeedCutsInsideLongLines)
+// cut on `workers` threads; line numbers count on from piece to piece.
 void ConvertWithOptionsInPieces(automation::TextView source, automation::TextView tabReplacement,
                                 const Markup& markup, const ConversionOptions& options, const KeyWordTable& keyWords,
                                 automation::TextView lineBreak, PieceSink& out,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "automation/Error.h"
+#include "automation/Interruption.h"
 #include "automation/TextCase.h"
 
 namespace vindral {
@@ -238,9 +239,19 @@ int32_t StringBuilder::Find(TextView toFind, int32_t start, int32_t compare) con
   if (length == 0 || from > length) return 0;
   if (toFind.empty()) return from;
   const TextView text = View();
-  const size_t at = compare == 0 ? text.find(toFind, static_cast<size_t>(from - 1))
-                                 : automation::FindNoCase(text, toFind, static_cast<size_t>(from - 1));
-  return at == TextView::npos ? 0 : static_cast<int32_t>(at + 1);
+  // A search can take as long as the text times the searched text: it goes a stretch of start
+  // positions at a time, and between stretches the caller's time limit may stop it. A match
+  // (folding may pair one unit with two) ends within twice the searched text's length.
+  const size_t stretch = std::max<size_t>(size_t{1} << 16, (size_t{1} << 24) / toFind.size());
+  for (size_t pos = static_cast<size_t>(from - 1); pos < text.size();) {
+    const size_t stretchEnd = std::min(text.size(), pos + stretch);
+    const TextView window = text.substr(0, std::min(text.size(), stretchEnd + 2 * toFind.size()));
+    const size_t at = compare == 0 ? window.find(toFind, pos) : automation::FindNoCase(window, toFind, pos);
+    if (at != TextView::npos && at < stretchEnd) return static_cast<int32_t>(at + 1);
+    pos = stretchEnd;
+    if (pos < text.size()) automation::CheckInterruption();
+  }
+  return 0;
 }
 
 void StringBuilder::HeapMinimize() {

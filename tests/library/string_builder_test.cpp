@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "automation/TextCase.h"
 #include "automation/Variant.h"
 #include "engine_test_support.h"
 
@@ -205,6 +206,42 @@ TEST(StringBuilder, FindSearchesOnlyTheText) {
   EXPECT_EQ(StringBuilder().Find(u"a"), 0);
   EXPECT_EQ(StringBuilder().Find(u""), 0);
   EXPECT_EQ(ErrorOf([&] { b.Find(u"a", 1, 3); }), 5);
+}
+
+// A long text is searched a stretch of start positions at a time (65,536 for short searched
+// texts): matches that start at, just before and after the stretches' ends, or run across one,
+// are found as a search of the whole text finds them.
+TEST(StringBuilder, FindOnLongTextsMatchesAWholeSearch) {
+  constexpr size_t kStretch = size_t{1} << 16;
+  const Text needles[] = {u"b", u"Needle", u"\u00C9T\u00C9", u"\U0001043C\U00010400x"};
+  for (const Text& needle : needles) {
+    for (const size_t at : {kStretch - needle.size() - 1, kStretch - needle.size(), kStretch - 1, kStretch,
+                            kStretch + 1, 2 * kStretch + 7}) {
+      Text text(3 * kStretch, u'a');
+      // A near miss first: all of the searched text but its last unit.
+      text.replace(at - needle.size(), needle.size() - 1, needle.substr(0, needle.size() - 1));
+      text.replace(at, needle.size(), needle);
+      StringBuilder b;
+      b.Append(text);
+      for (const int32_t compare : {0, 1}) {
+        for (const int32_t start : {1, static_cast<int32_t>(at), static_cast<int32_t>(at + 2)}) {
+          const size_t from = static_cast<size_t>(start - 1);
+          const size_t whole = compare == 0 ? automation::TextView(text).find(needle, from)
+                                            : automation::FindNoCase(text, needle, from);
+          EXPECT_EQ(b.Find(needle, start, compare), whole == Text::npos ? 0 : static_cast<int32_t>(whole + 1))
+              << automation::ToUtf8(needle) << " at " << at << " from " << start << " compare " << compare;
+        }
+      }
+      // Another case of the letters is found only by the text comparison.
+      Text lower = text;
+      for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      StringBuilder l;
+      l.Append(lower);
+      const size_t folded = automation::FindNoCase(lower, needle);
+      EXPECT_EQ(l.Find(needle), folded == Text::npos ? 0 : static_cast<int32_t>(folded + 1));
+    }
+  }
 }
 
 TEST(StringBuilder, TextFindIgnoresCaseBeyondAscii) {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "TestHost.h"
+#include "automation/DispatchTable.h"
+#include "automation/Interruption.h"
 #include "vbscript/ScriptControl.h"
 
 namespace {
@@ -149,6 +153,55 @@ TEST(ScriptLimits, LongTextSearchesStopAtTheDeadline) {
 }
 
 // Cycles among a script's objects: what nothing outside holds goes with the engine or at Reset.
+// Work.Long: a host call that finds the time up between two pieces of its work.
+class Work : public automation::Dispatchable<Work> {
+ public:
+  static constexpr const char16_t* kTypeName = u"Work";
+  static const automation::DispatchTable<Work>& Table() {
+    static const automation::DispatchTable<Work> table({
+        {u"Long", automation::kInvokeMethod, 0, 0,
+         [](Work& self, uint32_t, automation::Arguments) {
+           automation::CheckInterruption();
+           std::this_thread::sleep_for(std::chrono::milliseconds(30));  // well past the 1 ms limit
+           automation::CheckInterruption();
+           ++self.finished;
+           return Variant();
+         }},
+    });
+    return table;
+  }
+  int finished = 0;
+};
+
+int checksBefore = 0;
+void CountingCheck() { ++checksBefore; }
+
+TEST(ScriptLimits, HostCallsStopAtTheDeadlineBetweenPiecesOfWork) {
+  // A host's own check is set aside while scripts run, and is back afterwards.
+  automation::SetInterruptionCheck(&CountingCheck);
+  auto work = automation::MakeRef<Work>();
+  for (const bool nested : {false, true}) {
+    ScriptControl control;
+    control.SetLanguage(u"VBScript");
+    control.SetTimeout(1);
+    control.AddObject(u"Work", Ref<automation::Object>(work));
+    const Text code = nested ? Text(u"Set e = CreateObject(\"MSScriptControl.ScriptControl\") : e.Language = \"VBScript\"\r\n"
+                                    u"e.Timeout = -1 : e.AddObject \"Work\", Work : e.AddCode \"Work.Long\"")
+                             : Text(u"Work.Long");
+    Outcome outcome = RunCode(control, code);
+    EXPECT_EQ(outcome.number, vbscript::kTimeoutError) << automation::ToUtf8(code);
+    EXPECT_EQ(work->finished, 0);
+    // Without a time limit the call runs to its end.
+    control.SetTimeout(ScriptControl::kNoTimeout);
+    EXPECT_EQ(RunCode(control, u"Work.Long").number, 0);
+    EXPECT_EQ(work->finished, 1);
+    work->finished = 0;
+  }
+  EXPECT_EQ(checksBefore, 0);
+  EXPECT_EQ(automation::SetInterruptionCheck(nullptr), &CountingCheck);
+  automation::CheckInterruption();
+}
+
 class ScriptCycles : public ::testing::Test {
  protected:
   static constexpr const char16_t* kCycles =
@@ -204,6 +257,114 @@ TEST_F(ScriptCycles, WhatAHostHoldsStaysWhole) {
   // With the engine gone its cycles are the holder's to break.
   automation::CallMethod(*e.RawObject(), u"RemoveAll");
   automation::CallMethod(d, u"RemoveAll");
+  kept = Variant();
+  EXPECT_EQ(host->RefCount(), 1u);
+}
+
+// A control a script creates can hold itself through its names, directly or through what its
+// own scripts made; each holds the host as well, so the host's count shows what stays.
+const Text kControlCycles[] = {
+    u"Set e = CreateObject(\"MSScriptControl.ScriptControl\") : e.Language = \"VBScript\"\r\n"
+    u"e.AddObject \"Engine\", e : e.AddObject \"Test\", Test",
+    // With its members as names, and stored in a variable of its own.
+    u"Set e = CreateObject(\"MSScriptControl.ScriptControl\") : e.Language = \"VBScript\"\r\n"
+    u"e.AddObject \"Engine\", e, True : e.AddObject \"Test\", Test : e.ExecuteStatement \"Set g = Engine : Set t = Test\"",
+    // Two controls that hold each other.
+    u"Set a = CreateObject(\"MSScriptControl.ScriptControl\") : a.Language = \"VBScript\"\r\n"
+    u"Set b = CreateObject(\"MSScriptControl.ScriptControl\") : b.Language = \"VBScript\"\r\n"
+    u"a.AddObject \"B\", b : b.AddObject \"A\", a : a.AddObject \"Test\", Test",
+    // A Dictionary and a class instance of the control's own engine that hold the control.
+    u"Set e = CreateObject(\"MSScriptControl.ScriptControl\") : e.Language = \"VBScript\"\r\n"
+    u"e.AddCode \"Class Box : Public Item : End Class : Set b = New Box : Set d = CreateObject(\"\"Scripting.Dictionary\"\")\"\r\n"
+    u"e.Eval(\"d\").Add \"engine\", e : e.Eval(\"d\").Add \"test\", Test : Set box = e.Eval(\"b\") : Set box.Item = e",
+    // A control made inside a control that holds the outer one.
+    u"Set e = CreateObject(\"MSScriptControl.ScriptControl\") : e.Language = \"VBScript\"\r\n"
+    u"e.AddObject \"Up\", e : e.AddObject \"Test\", Test\r\n"
+    u"e.AddCode \"Set f = CreateObject(\"\"MSScriptControl.ScriptControl\"\") : f.Language = \"\"VBScript\"\"\" & vbCrLf & "
+    u"\"f.AddObject \"\"Up\"\", Up : f.AddObject \"\"Test\"\", Test : f.ExecuteStatement \"\"Set d = CreateObject(\"\"\"\"Scripting.Dictionary\"\"\"\") : d.Add 1, d\"\"\"",
+};
+
+TEST_F(ScriptCycles, ControlsHoldingThemselvesGoWithTheEngine) {
+  for (const Text& script : kControlCycles) {
+    SCOPED_TRACE(automation::ToUtf8(script));
+    {
+      ScriptControl control;
+      control.SetLanguage(u"VBScript");
+      control.AddObject(u"Test", Ref<automation::Object>(host));
+      control.AddCode(script);
+      EXPECT_GT(host->RefCount(), 2u);
+    }
+    EXPECT_EQ(host->RefCount(), 1u);
+  }
+}
+
+TEST_F(ScriptCycles, ControlsHoldingThemselvesGoAtReset) {
+  for (const Text& script : kControlCycles) {
+    SCOPED_TRACE(automation::ToUtf8(script));
+    ScriptControl control;
+    control.SetLanguage(u"VBScript");
+    control.AddObject(u"Test", Ref<automation::Object>(host));
+    control.AddCode(script);
+    control.Reset();
+    EXPECT_EQ(host->RefCount(), 1u);
+    control.AddObject(u"Test", Ref<automation::Object>(host));
+    control.AddCode(script);
+  }
+}
+
+// A control that a host still holds keeps its names, itself among them, and works on.
+TEST_F(ScriptCycles, AControlAHostHoldsStaysWhole) {
+  Variant kept;
+  {
+    ScriptControl control;
+    control.SetLanguage(u"VBScript");
+    control.AddObject(u"Test", Ref<automation::Object>(host));
+    control.AddCode(kControlCycles[1]);
+    kept = control.Eval(u"e");
+  }
+  auto& inner = static_cast<ScriptControl&>(*kept.RawObject());
+  inner.ExecuteStatement(u"Test.Log TypeName(g) & \" \" & Engine.Eval(\"1 + 1\")");
+  EXPECT_EQ(host->log, std::vector<Text>{u"ScriptControl 2"});
+  // With the engine that made it gone, its cycle is the holder's to break.
+  inner.Reset();
+  kept = Variant();
+  EXPECT_EQ(host->RefCount(), 1u);
+}
+
+// What goes with a control's cycle gets no Class_Terminate: no script runs while cycles break.
+TEST_F(ScriptCycles, ControlCyclesRunNoScriptWhenTheyGo) {
+  {
+    ScriptControl control;
+    control.SetLanguage(u"VBScript");
+    control.AddObject(u"Test", Ref<automation::Object>(host));
+    control.AddCode(
+        u"Set e = CreateObject(\"MSScriptControl.ScriptControl\") : e.Language = \"VBScript\"\r\n"
+        u"e.AddObject \"Engine\", e : e.AddObject \"Test\", Test\r\n"
+        u"e.AddCode \"Class Node : Sub Class_Terminate() : Test.Log \"\"ended\"\" : End Sub : End Class : Set n = New Node\"");
+  }
+  EXPECT_TRUE(host->log.empty());
+  EXPECT_EQ(host->RefCount(), 1u);
+}
+
+// The engine that made a control may end while that control runs: the running one is left whole.
+TEST_F(ScriptCycles, AnEngineEndingWhileItsControlRunsLeavesThatControlWhole) {
+  auto outer = automation::MakeRef<ScriptControl>();
+  outer->SetLanguage(u"VBScript");
+  outer->AddObject(u"Test", Ref<automation::Object>(host));
+  outer->AddCode(
+      u"Set e = CreateObject(\"MSScriptControl.ScriptControl\") : e.Language = \"VBScript\"\r\n"
+      u"e.AddObject \"Engine\", e : e.AddObject \"Test\", Test\r\n"
+      u"e.ExecuteStatement \"Set d = CreateObject(\"\"Scripting.Dictionary\"\")\"");
+  Variant kept = outer->Eval(u"e");
+  auto& inner = static_cast<ScriptControl&>(*kept.RawObject());
+  automation::Object& d = *inner.Eval(u"d").RawObject();
+  Variant args[] = {Variant(u"outer"), Variant(Ref<automation::Object>(outer))};
+  automation::CallMethod(d, u"Add", args);
+  args[1] = Variant();
+  outer = nullptr;  // the Dictionary holds the outer control's last reference
+  inner.ExecuteStatement(u"d.RemoveAll : Test.Log TypeName(Engine) & \" \" & Engine.Eval(\"1 + 1\")");
+  EXPECT_EQ(host->log, std::vector<Text>{u"ScriptControl 2"});
+  inner.Reset();
   kept = Variant();
   EXPECT_EQ(host->RefCount(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "CycleRegistry.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "automation/SafeArray.h"
@@ -35,7 +36,19 @@ void ObjectsIn(const Variant& value, Found&& found) {
   }
 }
 
+thread_local int breaking = 0;
+
+class BreakingScope {
+ public:
+  BreakingScope() noexcept { ++breaking; }
+  ~BreakingScope() { --breaking; }
+  BreakingScope(const BreakingScope&) = delete;
+  BreakingScope& operator=(const BreakingScope&) = delete;
+};
+
 }  // namespace
+
+bool CycleRegistry::Breaking() noexcept { return breaking > 0; }
 
 Collectible::~Collectible() {
   if (registry_) registry_->Remove(*this);
@@ -71,13 +84,25 @@ void CycleRegistry::Remove(Collectible& object) noexcept {
 }
 
 void CycleRegistry::BreakCycles() noexcept {
+  // What goes, goes within this call, not later from an enclosing release's queue.
+  automation::ImmediateReleases immediate;
+  BreakingScope scope;
   try {
     std::vector<Collectible*> objects;
     objects.reserve(count_);
     std::unordered_map<const Object*, size_t> indexOf;
-    for (Collectible* c = first_; c; c = c->next_) {
-      indexOf.emplace(&c->AsObject(), objects.size());
-      objects.push_back(c);
+    // This registry and those of the idle controls it reaches, each once.
+    std::vector<const CycleRegistry*> registries{this};
+    std::unordered_set<const CycleRegistry*> seen{this};
+    for (size_t r = 0; r < registries.size(); ++r) {
+      for (Collectible* c = registries[r]->first_; c; c = c->next_) {
+        if (!indexOf.emplace(&c->AsObject(), objects.size()).second) continue;
+        objects.push_back(c);
+        // A running engine's objects are in use by its statements; they are left alone.
+        if (c->InUse()) continue;
+        if (const CycleRegistry* inner = c->InnerRegistry(); inner && seen.insert(inner).second)
+          registries.push_back(inner);
+      }
     }
     // References among registered objects; any beyond them come from outside.
     std::vector<uint32_t> inner(objects.size(), 0);
@@ -91,7 +116,7 @@ void CycleRegistry::BreakCycles() noexcept {
     std::vector<bool> live(objects.size(), false);
     std::vector<size_t> work;
     for (size_t i = 0; i < objects.size(); ++i) {
-      if (objects[i]->AsObject().RefCount() > inner[i]) {
+      if (objects[i]->AsObject().RefCount() > inner[i] || objects[i]->InUse()) {
         live[i] = true;
         work.push_back(i);
       }
@@ -114,6 +139,7 @@ void CycleRegistry::BreakCycles() noexcept {
     for (size_t i = 0; i < objects.size(); ++i)
       if (!live[i]) held.emplace_back(automation::Ref<Object>(&objects[i]->AsObject()), objects[i]);
     for (auto& [ref, object] : held) object->DropValues();
+    held.clear();
   } catch (...) {
     // Out of memory for the bookkeeping: the cycles stay, nothing else is harmed.
   }

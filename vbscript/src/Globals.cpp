@@ -25,6 +25,16 @@ int32_t Globals::FindMemberSource(TextView name) const {
   return -1;
 }
 
+void Globals::DropValues() noexcept {
+  std::vector<automation::Ref<automation::Object>> sources;
+  sources.swap(memberSources_);
+  ++generation_;
+  for (GlobalEntry& entry : entries_) {
+    automation::Variant dropped = std::move(entry.value);
+    entry.value = automation::Variant();
+  }
+}
+
 void Globals::Clear() {
   entries_.clear();
   index_.clear();

@@ -38,6 +38,14 @@ class Globals {
   automation::Object& MemberSource(int32_t index) const { return *memberSources_[static_cast<size_t>(index)]; }
 
   void Clear();
+  // Every value the names hold (host objects, variables, objects added with their members), for
+  // the cycle search; DropValues empties them and keeps the names.
+  template <class Visit>
+  void VisitValues(Visit&& visit) const {
+    for (const GlobalEntry& entry : entries_) visit(entry.value);
+    for (const auto& source : memberSources_) visit(automation::Variant(source));
+  }
+  void DropValues() noexcept;
 
  private:
   std::deque<GlobalEntry> entries_;

@@ -169,6 +169,12 @@ void Interpreter::ReleaseVariables() noexcept {
   }
 }
 
+void Interpreter::DropValues() noexcept {
+  if (entries_ > 0) return;
+  tearingDown_ = true;
+  globals_.DropValues();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Units
 
@@ -1036,6 +1042,7 @@ Variant Interpreter::CallIntrinsic(const Name& n) {
       Ref<Object> created = CreateObjectByProgId(progId);
       if (!created) RaiseNamed(errors::CantCreateObject, progId);
       if (auto* collectible = dynamic_cast<Collectible*>(created.get())) collectibles_.Add(*collectible);
+      else if (auto* control = dynamic_cast<ScriptControl*>(created.get())) collectibles_.Add(control->CycleNode());
       return Variant(std::move(created));
     }
     case Intrinsic::GetObject: need(0, 2); Raise(errors::CantCreateObject);
@@ -1140,7 +1147,7 @@ Variant Interpreter::InvokeMember(ScriptObject& self, const ClassMember& member,
 }
 
 void Interpreter::Terminate(ScriptObject& self) noexcept {
-  if (tearingDown_) return;
+  if (tearingDown_ || CycleRegistry::Breaking()) return;
   // What the handler releases goes at once, as its statements say, not after this instance.
   automation::ImmediateReleases immediate;
   try {

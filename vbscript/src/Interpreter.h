@@ -33,6 +33,16 @@ class Interpreter {
   void Reset();
   bool Running() const noexcept { return entries_ > 0; }
 
+  // For the cycle search of the engine that made this one's control: the values of the names
+  // (VisitValues) and the objects this engine made (Collectibles). DropValues empties the names
+  // of an engine that nothing can reach any more; no Class_Terminate runs in it after that.
+  template <class Visit>
+  void VisitValues(Visit&& visit) const {
+    globals_.VisitValues(visit);
+  }
+  void DropValues() noexcept;
+  CycleRegistry& Collectibles() noexcept { return collectibles_; }
+
   // Calls the global procedure `name` (GetRef objects); 5 when it is gone.
   automation::Variant CallGlobalProcedure(TextView name, automation::Arguments args);
 

@@ -111,6 +111,8 @@ RunScope::RunScope(int32_t timeoutMs, int32_t memoryLimitMb) {
   if (s.runs++ == 0) {
     s.waitingAtStart = WaitingNow();
     s.expired = false;
+    outermost_ = true;
+    savedCheck_ = automation::SetInterruptionCheck(&CheckDeadline);
   }
   if (timeoutMs >= 0) s.deadline = std::min(s.deadline, CoarseNow() + int64_t{timeoutMs} * 1'000'000);
   if (memoryLimitMb >= 0) {
@@ -135,6 +137,7 @@ RunScope::~RunScope() {
   s.ceiling = savedCeiling_;
   s.ceilingLimit = savedLimit_;
   s.expired = savedExpired_;
+  if (outermost_) automation::SetInterruptionCheck(savedCheck_);
 }
 
 DepthScope::DepthScope() {

@@ -8,9 +8,13 @@
 //   ReserveMemory(bytes);                    // before a large allocation: 7 over the budget
 //
 // The outermost RunScope sets the deadline and the memory budget; inner ones may only tighten
-// them. The depth guard knows the real bounds of the thread's stack.
+// them. While it lasts, automation::CheckInterruption() on its thread raises the timeout error
+// once the deadline has passed, so that long calls of host objects stop too. The depth guard
+// knows the real bounds of the thread's stack.
 #include <cstddef>
 #include <cstdint>
+
+#include "automation/Interruption.h"
 
 namespace vbscript::limits {
 
@@ -30,6 +34,8 @@ class RunScope {
   int64_t savedWaiting_;
   uint64_t savedCeiling_;
   uint64_t savedLimit_;
+  automation::InterruptionCheck savedCheck_ = nullptr;
+  bool outermost_ = false;
   bool savedExpired_;
 };
 

@@ -79,8 +79,30 @@ const automation::DispatchTable<ScriptControl>& ScriptControl::Table() {
   return table;
 }
 
-ScriptControl::ScriptControl() = default;
+class ScriptControl::Node final : public Collectible {
+ public:
+  explicit Node(ScriptControl& control) noexcept : control_(control) {}
+
+  automation::Object& AsObject() noexcept override { return control_; }
+  void VisitValues(const std::function<void(const Variant&)>& visit) const override {
+    if (control_.interpreter_) control_.interpreter_->VisitValues(visit);
+  }
+  void DropValues() noexcept override {
+    if (control_.interpreter_) control_.interpreter_->DropValues();
+  }
+  CycleRegistry* InnerRegistry() noexcept override {
+    return control_.interpreter_ ? &control_.interpreter_->Collectibles() : nullptr;
+  }
+  bool InUse() const noexcept override { return control_.interpreter_ && control_.interpreter_->Running(); }
+
+ private:
+  ScriptControl& control_;
+};
+
+ScriptControl::ScriptControl() : node_(std::make_unique<Node>(*this)) {}
 ScriptControl::~ScriptControl() = default;
+
+Collectible& ScriptControl::CycleNode() noexcept { return *node_; }
 
 void ScriptControl::SetLanguage(automation::TextView language) {
   if (!automation::EqualsNoCase(language, u"VBScript")) {

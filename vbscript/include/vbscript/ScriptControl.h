@@ -23,6 +23,7 @@
 namespace vbscript {
 
 class Interpreter;
+class Collectible;
 
 // The error a running script gets when it outlives the control's Timeout; On Error cannot catch it.
 // A control that runs inside a script (a nested control, a host that runs scripts again) is
@@ -82,7 +83,13 @@ class ScriptControl : public automation::Dispatchable<ScriptControl> {
   // Drops all code, variables and added objects; the language stays.
   void Reset();
 
+  // The control as the engine of a script that created it sees it when that engine looks for
+  // cycles: a control may hold itself, or objects that hold it, through its names.
+  Collectible& CycleNode() noexcept;
+
  private:
+  class Node;
+
   Interpreter& Engine();
   template <class Call>
   auto Recorded(Call&& call) -> decltype(call());
@@ -92,6 +99,7 @@ class ScriptControl : public automation::Dispatchable<ScriptControl> {
   int32_t memoryLimit_ = kDefaultMemoryLimit;
   std::unique_ptr<Interpreter> interpreter_;
   ScriptError lastError_;
+  std::unique_ptr<Node> node_;  // last, so that it leaves its registry before the engine goes
 };
 
 }  // namespace vbscript

@@ -1,0 +1,310 @@
+#include "LongLineCuts.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "KeyWordTable.h"
+#include "VbLineLexer.h"
+
+namespace vindral {
+
+using automation::TextView;
+
+size_t FindLineEndPlain(const char16_t* p, size_t from, size_t n) noexcept {
+  for (size_t i = from; i + 1 < n; ++i)
+    if (p[i] == u'\r' && p[i + 1] == u'\n') return i;
+  return n;
+}
+
+size_t FindLineEnd(const char16_t* p, size_t from, size_t n) noexcept {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), cr);
+    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8)), cr);
+    for (auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); crs; crs &= crs - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(crs));
+      if (at + 1 < n && p[at + 1] == u'\n') return at;
+    }
+  }
+#endif
+  return FindLineEndPlain(p, i, n);
+}
+
+size_t StatementColons::NextPlain() noexcept {
+  if (stopped_) return end_;
+  for (; at_ < end_; ++at_) {
+    const char16_t c = p_[at_];
+    if (c == u'"') {
+      inString_ = !inString_;
+    } else if (inString_) {
+      continue;
+    } else if (c == u':') {
+      return at_++;
+    } else if (c == u'\'' || c == u'[') {
+      stopped_ = true;
+      return end_;
+    }
+  }
+  return end_;
+}
+
+size_t StatementColons::Next() noexcept {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi16(u'"'), colon = _mm_set1_epi16(u':'), apostrophe = _mm_set1_epi16(u'\''),
+                bracket = _mm_set1_epi16(u'[');
+  auto bits = [](__m128i a, __m128i b) { return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); };
+  for (;;) {
+    if (colons_) {
+      const size_t at = base_ + static_cast<size_t>(__builtin_ctz(colons_));
+      colons_ &= colons_ - 1;
+      return at;
+    }
+    if (stopped_) return end_;
+    if (at_ + 16 > end_) break;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + at_));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + at_ + 8));
+    // Bit j of `inside` is set when unit j stands in a string: the quotes up to it, counted from
+    // the block's front, are odd (a doubled quote toggles twice).
+    uint32_t inside = bits(_mm_cmpeq_epi16(a, quote), _mm_cmpeq_epi16(b, quote));
+    inside ^= inside << 1;
+    inside ^= inside << 2;
+    inside ^= inside << 4;
+    inside ^= inside << 8;
+    inside = (inside ^ (0u - static_cast<uint32_t>(inString_))) & 0xFFFF;
+    const uint32_t outside = ~inside & 0xFFFF;
+    uint32_t colons = bits(_mm_cmpeq_epi16(a, colon), _mm_cmpeq_epi16(b, colon)) & outside;
+    const uint32_t stops =
+        bits(_mm_or_si128(_mm_cmpeq_epi16(a, apostrophe), _mm_cmpeq_epi16(a, bracket)),
+             _mm_or_si128(_mm_cmpeq_epi16(b, apostrophe), _mm_cmpeq_epi16(b, bracket))) &
+        outside;
+    if (stops) {
+      colons &= (1u << __builtin_ctz(stops)) - 1;
+      stopped_ = true;
+    }
+    inString_ = inside >> 15;
+    base_ = at_;
+    at_ += 16;
+    colons_ = colons;
+  }
+#endif
+  return NextPlain();
+}
+
+namespace {
+
+// Units lexed ahead of a cut to find the two words after it.
+constexpr size_t kLookAhead = 256;
+
+// Whether a statement starting at `i` (blanks, and at a line start a line number, in front) is a
+// Rem comment. It may answer yes for a word that only starts like Rem followed by a type character.
+bool StatementIsRem(const char16_t* p, size_t i, size_t n) noexcept {
+  auto skipBlanks = [&] {
+    while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
+  };
+  skipBlanks();
+  size_t digits = i;
+  while (digits < n && ClassOf(p[digits]) == VbClass::Digit) ++digits;
+  if (digits > i && (digits == n || !IsNameUnit(p[digits]))) {
+    i = digits;
+    skipBlanks();
+  }
+  return i + 3 <= n && (p[i] | 32) == u'r' && (p[i + 1] | 32) == u'e' && (p[i + 2] | 32) == u'm' &&
+         (i + 3 == n || !IsNameUnit(p[i + 3]));
+}
+
+// Whether `word` gets the same answer from the table wherever it stands in its line: the first
+// entry its text passes (the one a leading word gets) has no context list, or there is none.
+bool AnswerIgnoresPlace(const KeyWordTable& keyWords, TextView word) {
+  const KeyWordTable::Match match = keyWords.Find(word, 0, TextView());
+  return match.entry < 0 || keyWords.Entry(match.entry).Only.IsEmpty();
+}
+
+// Whether the first two words of the text [p, p + n), read as a line of its own, get the answers
+// they get further on in a line: the lexer reads the same tokens there, and only these two become
+// leading words.
+bool NextWordsIgnorePlace(const char16_t* p, size_t n, const KeyWordTable& keyWords) {
+  const size_t window = std::min(n, kLookAhead);
+  const bool whole = window == n;
+  VbToken words[2];
+  size_t count = 0;
+  VbLineLexer::State state;
+  VbLineLexer(VbLineLexer::Dialect::Vb6).Lex(p, window, state, [&](const VbToken& token) {
+    if (count < 2 && (token.kind == VbToken::Kind::Word || token.kind == VbToken::Kind::MemberName))
+      words[count++] = token;
+  });
+  if (count < 2 && !whole) return false;
+  for (size_t w = 0; w < count; ++w) {
+    const VbToken& word = words[w];
+    // A name the window cuts short, or a bracketed name whose "]" lies beyond it, reads otherwise.
+    if (!whole && (word.end >= window || TextView(p, word.end).find(u'[') != TextView::npos)) return false;
+    if (word.kind != VbToken::Kind::Word) continue;
+    const TextView text(p + word.begin, word.end - word.begin);
+    if (!AnswerIgnoresPlace(keyWords, text)) return false;
+    if (ClassOf(text.back()) == VbClass::TypeChar && !AnswerIgnoresPlace(keyWords, text.substr(0, text.size() - 1)))
+      return false;
+  }
+  return true;
+}
+
+// Whether [p, p + n) holds "sub", "function" or "property" in any case: the words that may make
+// a line want the separator.
+bool MayHoldProcedureWord(const char16_t* p, size_t n) noexcept {
+  auto at = [&](size_t i, const char16_t* rest) {
+    for (; *rest; ++rest, ++i)
+      if (i >= n || (p[i] | 32) != *rest) return false;
+    return true;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = p[i] | 32;
+    if ((c == u's' && at(i + 1, u"ub")) || (c == u'f' && at(i + 1, u"unction")) ||
+        (c == u'p' && at(i + 1, u"roperty")))
+      return true;
+  }
+  return false;
+}
+
+// For a line the colons do not cut: cuts after spaces or tabs in front of a letter that is no Rem,
+// outside strings, where no "." or "!" before the blanks makes a member name of the word. The
+// lexer's state there differs from a line start's only in that a Rem would open a comment, and a
+// number would be no line number. One unit at a time.
+void CutLineAtBlanks(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
+                     std::vector<size_t>& cuts) {
+  size_t target = begin + pieceUnits;
+  size_t retry = 0;
+  bool inString = false;
+  char16_t lastNonBlank = 0;  // outside strings
+  for (size_t i = begin; i < end; ++i) {
+    const char16_t c = p[i];
+    if (c == u'"') inString = !inString;
+    if (inString) continue;
+    if (c == u'\'' || c == u'[') return;
+    if (c == u':' && !(i + 1 < end && p[i + 1] == u'=') && StatementIsRem(p, i + 1, end)) return;
+    if (ClassOf(c) == VbClass::Blank) continue;
+    if (i >= target && i >= retry && i > begin && (p[i - 1] == u' ' || p[i - 1] == u'\t') && c < 128 &&
+        ClassOf(c) == VbClass::Letter && lastNonBlank != u'.' && lastNonBlank != u'!' && !StatementIsRem(p, i, end)) {
+      if (NextWordsIgnorePlace(p + i, end - i, keyWords)) {
+        cuts.push_back(i);
+        target = i + pieceUnits;
+      } else {
+        retry = i + std::min(kLookAhead, pieceUnits);
+      }
+    }
+    lastNonBlank = c;
+  }
+}
+
+// Adds to `cuts` the cuts inside the line [begin, end), which starts with nothing going on.
+void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
+             std::vector<size_t>& cuts) {
+  if (StatementIsRem(p, begin, end)) return;
+  const size_t cutsBefore = cuts.size();
+  size_t target = begin + pieceUnits;
+  // After a place that fails, the next one tried lies past its look-ahead: with pieces of that
+  // length or more the look-aheads read no unit twice.
+  size_t retry = 0;
+  StatementColons colons(p, begin, end);
+  for (size_t colon = colons.Next(); colon < end; colon = colons.Next()) {
+    if (colon + 1 < end && p[colon + 1] == u'=') continue;  // a named argument
+    size_t at = colon + 1;
+    while (at < end && (p[at] == u' ' || p[at] == u'\t')) ++at;
+    if (StatementIsRem(p, at, end)) return;
+    // In front of a letter neither the escaper's space rule nor a line number applies.
+    if (at >= target && at >= retry && at < end && p[at] < 128 && ClassOf(p[at]) == VbClass::Letter) {
+      if (NextWordsIgnorePlace(p + at, end - at, keyWords)) {
+        cuts.push_back(at);
+        target = at + pieceUnits;
+      } else {
+        retry = at + std::min(kLookAhead, pieceUnits);
+      }
+    }
+  }
+  if (cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, keyWords, pieceUnits, cuts);
+}
+
+// The first comment marker of the seed colorizer in [begin, end): "'" or "REM"; `end` when none.
+size_t FirstSeedMarker(const char16_t* p, size_t begin, size_t end) noexcept {
+  for (size_t i = begin; i < end; ++i)
+    if (p[i] == u'\'' || (p[i] == u'R' && i + 2 < end && p[i + 1] == u'E' && p[i + 2] == u'M')) return i;
+  return end;
+}
+
+// Whether the seed colorizer's first two words of [p, p + n), read as a line of its own, get the
+// answers they get further on in a line. Its words end with their word-end character.
+bool NextSeedWordsIgnorePlace(const char16_t* p, size_t n, const KeyWordTable& keyWords) {
+  size_t begin = 0;
+  for (int w = 0; w < 2 && begin < n; ++w) {
+    size_t end = begin;
+    while (end < n && end - begin < kLookAhead && !IsWordEnd(p[end])) ++end;
+    if (end - begin == kLookAhead) return false;
+    end = end < n ? end + 1 : n;
+    if (!AnswerIgnoresPlace(keyWords, TextView(p + begin, end - begin))) return false;
+    begin = end;
+  }
+  return true;
+}
+
+// Adds to `cuts` the seed colorizer's cuts inside the line [begin, end).
+void SeedCutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
+                 std::vector<size_t>& cuts) {
+  // A comment runs from its marker's word to the line end: no cut after the marker.
+  const size_t marker = FirstSeedMarker(p, begin, end);
+  for (size_t at = begin + pieceUnits; at < marker; ++at) {
+    // After a space no CR pairs across the cut, and in front of a letter no space rule applies.
+    if (p[at - 1] == u' ' && p[at] < 128 && ClassOf(p[at]) == VbClass::Letter &&
+        NextSeedWordsIgnorePlace(p + at, end - at, keyWords)) {
+      cuts.push_back(at);
+      at += pieceUnits - 1;
+    }
+  }
+}
+
+// Cuts inside the long lines of the pieces that `boundaries` make, by `cutLine`.
+template <class CutLineWith>
+std::vector<size_t> CutLongLines(TextView source, std::vector<size_t> boundaries, bool separator, size_t pieceUnits,
+                                 bool afterContinuations, CutLineWith&& cutLine) {
+  pieceUnits = std::max<size_t>(pieceUnits, 1);
+  const char16_t* const p = source.data();
+  std::vector<size_t> cuts;
+  for (size_t piece = 0; piece <= boundaries.size(); ++piece) {
+    const size_t begin = piece == 0 ? 0 : boundaries[piece - 1];
+    const size_t end = piece == boundaries.size() ? source.size() : boundaries[piece];
+    // Pieces of ordinary lines are a little longer than pieceUnits: they are not read again.
+    if (end <= begin || end - begin <= 2 * pieceUnits) continue;
+    for (size_t lineStart = begin; lineStart < end;) {
+      const size_t lineEnd = FindLineEnd(p, lineStart, end);
+      if (lineEnd - lineStart > pieceUnits && (afterContinuations || !PreviousLineMayGoOn(source, lineStart)) &&
+          !(separator && MayHoldProcedureWord(p + lineStart, lineEnd - lineStart)))
+        cutLine(p, lineStart, lineEnd, pieceUnits, cuts);
+      lineStart = lineEnd + 2;
+    }
+  }
+  if (cuts.empty()) return boundaries;
+  std::vector<size_t> merged(boundaries.size() + cuts.size());
+  std::merge(boundaries.begin(), boundaries.end(), cuts.begin(), cuts.end(), merged.begin());
+  return merged;
+}
+
+}  // namespace
+
+std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> boundaries, const KeyWordTable& keyWords,
+                                        bool separator, size_t pieceUnits) {
+  return CutLongLines(source, std::move(boundaries), separator, pieceUnits, false,
+                      [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
+                        CutLine(p, begin, end, keyWords, units, cuts);
+                      });
+}
+
+std::vector<size_t> SeedCutsInsideLongLines(TextView source, std::vector<size_t> boundaries,
+                                            const KeyWordTable& keyWords, bool separator, size_t pieceUnits) {
+  return CutLongLines(source, std::move(boundaries), separator, pieceUnits, true,
+                      [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
+                        SeedCutLine(p, begin, end, keyWords, units, cuts);
+                      });
+}
+
+}  // namespace vindral

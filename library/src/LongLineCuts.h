@@ -1,0 +1,74 @@
+#pragma once
+// Where one long line may be cut into pieces that a colorizer converts on their own, each read as
+// a line of its own, giving the text one thread gives for the whole line:
+//
+//   boundaries = StatelessLineStarts(source, boundaries);
+//   boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+//   // the seed colorizer, for markup free of CR and LF:
+//   boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+//
+// For accurate colouring:
+// A cut stands just after a ":" that separates statements and the spaces or tabs after it, in
+// front of a letter, outside strings, comments and bracketed names, where neither of the next two
+// words is a keyword whose answer depends on the words in front of it. There the lexer starts a
+// statement as it does at a line start (a letter opens no line number), and the escaper's space
+// rule has nothing to do. A line that no such colon cuts is cut after spaces or tabs instead, in
+// front of a letter that opens no Rem and no member name, where the lexer's state differs from a
+// line start's only in what a Rem or a line number would do. Only lines that start with no statement or comment going on are cut,
+// and, with the separator on, only lines without a procedure keyword, since the separator of a
+// line depends on all of it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ParallelConversion.h"
+#include "automation/Text.h"
+
+namespace vindral {
+
+class KeyWordTable;
+
+// `boundaries` (line starts, ascending, from StatelessLineStarts) with cuts added inside the lines
+// longer than `pieceUnits` of the pieces longer than twice that, each at the first place fit for a
+// cut `pieceUnits` units or more after the line start or the last cut.
+std::vector<size_t> CutsInsideLongLines(automation::TextView source, std::vector<size_t> boundaries,
+                                        const KeyWordTable& keyWords, bool separator,
+                                        size_t pieceUnits = kPieceUnits);
+
+// The same for the seed colorizer, which reads no strings and carries nothing from line to line:
+// cuts just after a space, in front of a letter, before the line's first comment marker ("'" or
+// "REM"), where neither of the next two words is a keyword whose answer depends on the words in
+// front of it; with `separator`, only in lines without a procedure keyword. A piece may end with
+// a keyword's end tag, so the markup must hold no CR or LF, which could pair across the cut.
+std::vector<size_t> SeedCutsInsideLongLines(automation::TextView source, std::vector<size_t> boundaries,
+                                            const KeyWordTable& keyWords, bool separator,
+                                            size_t pieceUnits = kPieceUnits);
+
+// The position of the first CR LF from `from` on before `n`, or `n`: sixteen units at a time, and
+// one at a time.
+size_t FindLineEnd(const char16_t* p, size_t from, size_t n) noexcept;
+size_t FindLineEndPlain(const char16_t* p, size_t from, size_t n) noexcept;
+
+// The colons of a line that separate statements, or name arguments (":="): those outside strings,
+// up to the first "'" (a comment) or "[" (a bracketed name, or punctuation) outside strings, or the
+// line end. Every ":" the accurate lexer meets before those is one of them. One object runs either
+// Next or NextPlain.
+class StatementColons {
+ public:
+  StatementColons(const char16_t* line, size_t begin, size_t end) noexcept : p_(line), at_(begin), end_(end) {}
+  // The next colon's position, or `end` when there is none; then `end` again.
+  size_t Next() noexcept;       // sixteen units at a time where SSE2 exists
+  size_t NextPlain() noexcept;  // one unit at a time
+
+ private:
+  const char16_t* p_;
+  size_t at_;  // the next unit to read
+  size_t end_;
+  bool inString_ = false;  // at_ is inside a string ("" inside one toggles twice)
+  bool stopped_ = false;   // a comment or bracketed name was met: no colon counts after it
+  // Next: the colons still to give of the block at base_, one bit per unit.
+  size_t base_ = 0;
+  uint32_t colons_ = 0;
+};
+
+}  // namespace vindral
