@@ -24,6 +24,7 @@
 
 #include "CodeWriter.h"
 #include "LineColorizer.h"
+#include "LongLineCuts.h"
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
 #include "automation/Ref.h"
@@ -640,6 +641,11 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
       {{u"[K]\r\n", u"\r[C]", u"[/]\r", u"\r\n[L]\r\n", true}, u"[BR]"},
   };
   const Style& style = styles[variant % 2];
+  // Long lines of accurate colouring cut too, where the cuts say a piece converts as one thread
+  // converts it, with pieces of a few units so that the fuzzer's lines are long.
+  const size_t cutUnits = 4 + (control & 15) * 3;
+  std::vector<size_t> statelessUnique = stateless;
+  statelessUnique.erase(std::unique(statelessUnique.begin(), statelessUnique.end()), statelessUnique.end());
   Built one, pieces;
   if (variant < 2) {
     one = Build([&](vindral::StringBuilder& out) {
@@ -668,8 +674,12 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
     });
     pieces = Build([&](vindral::StringBuilder& out) {
       vindral::BuilderSink sink(out);
+      // Numbered lines stay whole; the others are cut where they can be.
+      const std::vector<size_t> boundaries =
+          options.lineNumbers ? stateless
+                              : vindral::CutsInsideLongLines(source, statelessUnique, keyWords, true, cutUnits);
       vindral::ConvertWithOptionsInPieces(source, kTab, style.markup, options, keyWords, style.lineBreak, sink,
-                                          stateless, workers);
+                                          boundaries, workers);
     });
   }
   if (pieces.text != one.text) Fail("pieces differ from one thread", source, one.text, pieces.text);
