@@ -1,6 +1,7 @@
 #include "AccurateColorizer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,6 +10,7 @@
 #include "CharacterScan.h"
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
+#include "LineEscaper.h"
 #include "LineNumbering.h"
 
 namespace vindral {
@@ -43,14 +45,16 @@ AccurateColorizer::AccurateColorizer(const Markup& markup, TextView codeString, 
       codeEndTag_(Padded(markup.codeEndTag)),
       codeLine_(Padded(markup.codeLine)),
       longestOpener_(std::max({codeBlue_.size, codeGreen_.size, codeString_.size})),
-      quickBits_(keyWords.QuickBits()) {}
+      quickBits_(keyWords.QuickBits()),
+      tab_(Padded(TextView())) {}
 
-void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint32_t index, const VbToken& previous) {
+void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin,
+                               uint32_t previousEnd) {
   const char16_t* const w = line.units + word.begin;
   const size_t n = word.end - word.begin;
   // The previous word is passed with the unit after it, which the context test drops.
   WordPlace place(static_cast<int32_t>(index < 2 ? index : 2),
-                  index ? TextView(line.units + previous.begin, previous.end - previous.begin + 1) : TextView());
+                  index ? TextView(line.units + previousBegin, previousEnd - previousBegin + 1) : TextView());
   // A word holds no follow character but for letters from 32768 up, which must not end it.
   auto find = [&](TextView text) {
     return word.ascii ? keyWords_.Find(text, place) : keyWords_.FindWhole(text, place);
@@ -72,7 +76,7 @@ void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint
                                             : keyWords_.FindSimple(TextView(w, n), place);
   }
   flags_ |= match.procedureFlags;
-  if (match.entry >= 0) marks_.push_back(Mark{word.begin, word.end, MarkKind::KeyWord});
+  if (match.entry >= 0) marks_.push_back(Mark{word.begin, word.end, MarkKind::KeyWord, 0, word.ascii && w[n - 1] != u'&'});
 }
 
 namespace {
@@ -104,7 +108,116 @@ size_t NextWideUnit(const char16_t* p, size_t i, size_t n, bool plain) noexcept 
   return NextWideUnitPlain(p, i, n, plain);
 }
 
+// The first CR from `i` on, before `n`; `n` when none.
+size_t NextCr(const char16_t* p, size_t i, size_t n) noexcept {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(13);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, cr))) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == 13) return i;
+  return n;
+}
+
+// The standard escaping of the units p[i] to p[end - 1] of a line free of CR, written at `d`;
+// returns the end of what it wrote. As in EscapeLine, a space at the line start (p[0]) or after a
+// space or LF becomes a no-break space. Reads units up to p[readable - 1], and p[-1] when
+// `front` (the LF in front of the line); reads `tab` and writes at `d` up to kCopyOverrun units
+// past their ends.
+[[gnu::always_inline]] inline char16_t* EscapeRun(const char16_t* p, size_t i, size_t end, size_t readable, bool front, TextView tab,
+                    char16_t* d) noexcept {
+  while (i < end) {
+#if defined(__SSE2__)
+    if ((i > 0 || front) && i + 8 <= readable) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+      const __m128i wide = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(9)), _mm_cmpeq_epi16(v, _mm_set1_epi16(38))),
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(60)), _mm_cmpeq_epi16(v, _mm_set1_epi16(62))),
+                       _mm_cmpgt_epi16(v, _mm_set1_epi16(127))));  // signed: 128 to 32767
+      const __m128i hard = _mm_and_si128(
+          _mm_cmpeq_epi16(v, _mm_set1_epi16(32)),
+          _mm_or_si128(_mm_cmpeq_epi16(before, _mm_set1_epi16(32)), _mm_cmpeq_epi16(before, _mm_set1_epi16(10))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_add_epi16(v, _mm_and_si128(hard, _mm_set1_epi16(128))));
+      const size_t lanes = end - i < 8 ? end - i : 8;
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(wide)) & ((1u << (2 * lanes)) - 1);
+      if (!mask) {
+        i += lanes;
+        d += lanes;
+        continue;
+      }
+      const size_t at = static_cast<size_t>(__builtin_ctz(mask)) / 2;
+      i += at;
+      d += at;
+    }
+#endif
+    const char16_t c = p[i];
+    if (c == 9) {
+      d = scan::BaselineScan::CopyUnitsPadded(d, tab.data(), tab.size());
+    } else if (detail::IsReferenced(c)) {
+      d = detail::PutCharacterReference(c, d);
+    } else {
+      const char16_t before = i ? p[i - 1] : char16_t{10};
+      *d++ = c == 32 && (before == 32 || before == 10) ? char16_t{160} : c;
+    }
+    ++i;
+  }
+  return d;
+}
+
+// The most units ColorizeSourceLine makes room for at once; a longer line goes the escaped way.
+constexpr size_t kDirectRoom = size_t{1} << 16;
+
 }  // namespace
+
+size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
+  if (widths_.plain || markupHasCr_ || !decorations_.empty() || !out.AcceptsDirect()) return TextView::npos;
+  const char16_t* const p = text.data() + start;
+  const size_t readable = text.size() - start;
+  const size_t width = std::max<size_t>(8, tabReplacement.size());  // the most a unit escapes to
+  const size_t limit = std::min(readable, kDirectRoom / 8);
+  const size_t n = NextCr(p, 0, limit);
+  if (n == limit ? limit != readable : !(n + 1 < readable && p[n + 1] == 10)) return TextView::npos;
+  if (n * width > kDirectRoom) return TextView::npos;
+  const bool front = start > 0;
+  LexLine(SourceLine{p, n, front, readable});
+  if (tabReplacement.data() != tabOf_ || tabReplacement.size() != tab_.size) {
+    tab_ = Padded(tabReplacement);
+    tabOf_ = tabReplacement.data();
+  }
+  const TextView tab(tab_.text.data(), tab_.size);
+
+  const size_t lineEndSize = n != readable ? out.DirectLineEndSize() : 0;
+  const size_t room = n * width + scan::kCopyOverrun + codeLine_.size +
+                      (markup_.numbers ? markup_.numbers->Size() : 0) +
+                      marks_.size() * (longestOpener_ + codeEndTag_.size) + lineEndSize;
+  char16_t* const first = out.Room(room);
+  char16_t* d = first;
+  auto put = [&d](const LineColorizer::PaddedText& piece) {
+    d = scan::BaselineScan::CopyUnitsPadded(d, piece.text.data(), piece.size);
+  };
+  if (WantsSeparator()) put(codeLine_);
+  if (markup_.numbers) d = markup_.numbers->Put(d);
+  size_t runStart = 0;
+  for (const Mark& mark : marks_) {
+    d = EscapeRun(p, runStart, mark.begin, readable, front, tab, d);
+    put(Opener(mark.kind));
+    if (mark.plain && mark.end + scan::kCopyOverrun <= readable) {
+      d = scan::BaselineScan::CopyUnitsPadded(d, p + mark.begin, mark.end - mark.begin);
+    } else {
+      d = EscapeRun(p, mark.begin, mark.end, readable, front, tab, d);
+    }
+    put(codeEndTag_);
+    runStart = mark.end;
+  }
+  d = EscapeRun(p, runStart, n, readable, front, tab, d);
+  d = scan::BaselineScan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
+  out.Commit(static_cast<size_t>(d - first));
+  return start + n;
+}
 
 void AccurateColorizer::MapToEscaped(const SourceLine& source, size_t escapedLength) {
   // Marks are in order: one walk over the units the escaping rewrote, found in one pass up to the
@@ -153,12 +266,12 @@ bool AccurateColorizer::WantsSeparator() const noexcept {
          !(flags_ & (kProcExit | kProcEnd));
 }
 
-void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine& escaped, bool lineEnd,
-                                     CodeWriter& out) {
+void AccurateColorizer::LexLine(const SourceLine& source) {
   marks_.clear();
   flags_ = 0;
   uint32_t words = 0;
-  VbToken previous{};
+  // The previous word's place, kept apart: a copy of the whole token would wait on its stores.
+  uint32_t previousBegin = 0, previousEnd = 0;
   lexer_.Lex(source.units, source.length, state_, [&](const VbToken& token) {
     switch (token.kind) {
       case VbToken::Kind::Word:
@@ -166,11 +279,12 @@ void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine
         if (!token.ascii || !(token.begin > 0 || source.frontReadable) ||
             (KeyWordTable::QuickTest(quickBits_, source.units + token.begin, token.end - token.begin) & 1) ||
             ClassOf(source.units[token.end - 1]) == VbClass::TypeChar)
-          LookUp(source, token, words, previous);
+          LookUp(source, token, words, previousBegin, previousEnd);
         [[fallthrough]];
       case VbToken::Kind::MemberName:
         ++words;
-        previous = token;
+        previousBegin = token.begin;
+        previousEnd = token.end;
         break;
       case VbToken::Kind::String:
         if (markString_) marks_.push_back(Mark{token.begin, token.end, MarkKind::String});
@@ -180,6 +294,11 @@ void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine
         break;
     }
   });
+}
+
+void AccurateColorizer::ColorizeLine(const SourceLine& source, const EscapedLine& escaped, bool lineEnd,
+                                     CodeWriter& out) {
+  LexLine(source);
   const bool decorated = !decorations_.empty();
   if (decorated) AddDecorations();
   // Escaping keeps every unit's width unless the line holds a unit it rewrites to more (or, with

@@ -54,6 +54,14 @@ class AccurateColorizer {
   };
   // One line, followed by the line end when `lineEnd`.
   void ColorizeLine(const SourceLine& source, const EscapedLine& escaped, bool lineEnd, CodeWriter& out);
+  // ColorizeLine for the line of `text` from `start` (before the text end), with the standard
+  // escaping and `tabReplacement` done here on the way into `out`: no escaped copy of the line
+  // and no carrying of positions over to it. Returns where the line ends (its CR LF, or the text
+  // end), or TextView::npos, having written nothing, for a line it leaves to ColorizeLine: one
+  // with a CR that ends no line, a long one, a decorated one, or when the markup or the writer
+  // make line ends to be looked for.
+  size_t ColorizeSourceLine(automation::TextView text, size_t start, automation::TextView tabReplacement,
+                            CodeWriter& out);
   // What ColorizeLine writes for `count` empty lines, each followed by its line end, when the markup
   // numbers no line and no decoration waits: the line ends alone. An empty line ends any comment
   // or statement going on.
@@ -77,11 +85,14 @@ class AccurateColorizer {
     uint32_t end;
     MarkKind kind;
     uint32_t decoration = 0;  // its index, for MarkKind::Decoration
+    bool plain = false;       // a keyword the escaping leaves as it is
   };
 
+  // Fills marks_ and flags_ for the line, positions in the source.
+  void LexLine(const SourceLine& source);
   void AddDecorations();
   // Looks up a word that may be a keyword; marks it when it is one.
-  void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, const VbToken& previous);
+  void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin, uint32_t previousEnd);
   void MapToEscaped(const SourceLine& source, size_t escapedLength);
   const LineColorizer::PaddedText& Opener(MarkKind kind) const noexcept;
   void WriteDirect(const EscapedLine& line, bool lineEnd, CodeWriter& out);
@@ -103,6 +114,10 @@ class AccurateColorizer {
   uint8_t flags_ = 0;
   std::span<const Decoration> decorations_;
   std::vector<Mark> merged_;
+  // The tab text ColorizeSourceLine was last given, with room to read past it, and where the
+  // caller keeps it (a colorizer serves one conversion, whose tab text stays as it is).
+  LineColorizer::PaddedText tab_;
+  const char16_t* tabOf_ = nullptr;
   std::vector<uint32_t> wide_;  // positions of the units the escaping rewrites, for MapToEscaped
 };
 

@@ -69,6 +69,7 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
   const scan::Vectors vectors = scan::WidestVectors();
   UnitBuffer escaped;
   size_t start = 0;
+  const bool direct = accurate && !tabMakesLines && !options.plainEscaping && options.directLines;
   for (;;) {
     if (!tabMakesLines && !numbers) {
       // A run of empty lines writes its line ends and nothing else.
@@ -81,6 +82,15 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
         accurate->EmptyLines(empty, out);
       } else {
         out.WriteLineEnds(empty);
+      }
+    }
+    if (direct && start < source.size()) {
+      // Most lines are escaped on their way into the output; the others take the escaped way.
+      const size_t lineEnd = accurate->ColorizeSourceLine(source, start, tabReplacement, out);
+      if (lineEnd != TextView::npos) {
+        if (lineEnd == source.size()) return;
+        start = lineEnd + 2;
+        continue;
       }
     }
     size_t length = 0, end = 0;

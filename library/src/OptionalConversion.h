@@ -24,6 +24,9 @@ struct ConversionOptions {
   // (0: the piece's own last line).
   size_t firstLine = 1;
   size_t lastLine = 0;
+  // Accurate colouring escapes most lines on their way into the output (false: every line is
+  // escaped first, then colorized; the same text, for the tests that hold the two equal).
+  bool directLines = true;
 };
 
 // Whether `fileName` names a VB.NET source (it ends in ".vb", in any case).

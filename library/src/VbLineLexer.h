@@ -73,7 +73,8 @@ constexpr std::array<VbClass, 128> MakeVbClasses() {
     for (const char* u = rule.units; *u; ++u) classes[static_cast<unsigned char>(*u)] = rule.cls;
   return classes;
 }
-inline constexpr std::array<VbClass, 128> kVbClasses = MakeVbClasses();
+// Hidden, so that the library reads the tables without a step through its address table.
+[[gnu::visibility("hidden")]] inline constexpr std::array<VbClass, 128> kVbClasses = MakeVbClasses();
 
 constexpr VbClass ClassOf(char16_t c) noexcept {
   if (c < 128) return kVbClasses[c];
@@ -90,7 +91,7 @@ constexpr std::array<bool, 128> MakeVbNameUnits() {
   for (char16_t c = 0; c < 128; ++c) units[c] = IsNameUnit(c);
   return units;
 }
-inline constexpr std::array<bool, 128> kVbNameUnits = MakeVbNameUnits();
+[[gnu::visibility("hidden")]] inline constexpr std::array<bool, 128> kVbNameUnits = MakeVbNameUnits();
 
 // The end of the run of name units from `i` on, up to `n`; `ascii` is cleared when one of them is
 // from 128 up. One unit at a time.

@@ -4,6 +4,9 @@
 
 #include <random>
 
+#include "CodeWriter.h"
+#include "KeyWordTable.h"
+#include "OptionalConversion.h"
 #include "VbLineLexer.h"
 #include "automation/SafeArray.h"
 #include "engine_test_support.h"
@@ -445,6 +448,52 @@ TEST(AccurateDifferential, RandomSources) {
         << automation::ToUtf8(source);
     convert->SetLineNumbers(true);
     ASSERT_EQ(run(source), Numbered(accurate, source)) << automation::ToUtf8(source);
+  }
+}
+
+// Lines escaped on their way into the output give the text of lines escaped first and then
+// colorized, for every markup and tab text, including the lines that fall back to the second way
+// (a CR that ends no line, long lines, markup with CR LF, a pending CR of the writer).
+TEST(AccurateDifferential, DirectLinesEqualEscapedLines) {
+  KeyWordTable table;
+  for (const char16_t* k : {u"Dim", u"As", u"Long&", u"Long", u"Sub", u"End", u"Function", u"Exit", u"Then",
+                            u"caf\u00E9", u"[x y]", u"String"})
+    table.Add(k, {});
+  table.Add(u"Get", {Variant(u"Property")});
+  const Text pieces[] = {u"Dim ", u"As ", u"Long&", u"Long", u"Sub ", u"End Sub", u"Function", u"Exit ", u"x",
+                         u" ", u"  ", u"   ", u"\t", u"\t\t", u"\r\n", u"\r\n", u"\r", u"\n", u"' c", u"REM ",
+                         u"<", u">", u"&", u"&&", u"\u00E9", u"caf\u00E9", u"(", u")", u",", u"\u00A0", u"\uAC00",
+                         u"\u7FFF", u"\u8000", u"\"", u"\"a b\"", u":", u"10 ", u".", u"!", u"$", u"[x y]", u"[",
+                         u"]", u" _", u"Property Get ", u"String$", u"_", u"abcdefghijklmnopqrstuvwxyz0123456789"};
+  const Text tabs[] = {Text(4, kNbsp), u"", u"t", Text(40, u'w'), u"&nbsp;&nbsp;&nbsp;&nbsp;"};
+  std::mt19937 random(29);
+  for (int round = 0; round < 3000; ++round) {
+    Text source;
+    const int count = static_cast<int>(random() % 40);
+    for (int n = count; n > 0; --n) source += pieces[random() % std::size(pieces)];
+    if (round % 20 == 0) source.insert(random() % (source.size() + 1), Text(1000 + random() % 9000, u'a') + u" As");
+    const Text& tab = tabs[random() % std::size(tabs)];
+    const bool crMarkup = random() % 8 == 0;
+    const Markup markup{u"<k>", crMarkup ? u"<c\r\n>" : u"<c>", u"</>", u"<hr>", random() % 2 == 0};
+    ConversionOptions options;
+    options.accurate = true;
+    options.vbNet = random() % 2;
+    options.lineNumbers = random() % 3 == 0;
+    options.codeString = random() % 2 ? u"<s>" : u"";
+    options.codeLineNumber = u"<n>";
+    const TextView lineBreak = random() % 2 ? TextView(u"<br>") : TextView();
+    const bool pendingCr = random() % 8 == 0;  // the writer holds back a CR from before
+    Text texts[2];
+    for (int direct = 0; direct < 2; ++direct) {
+      options.directLines = direct == 1;
+      StringBuilder out;
+      CodeWriter writer(out, lineBreak);
+      if (pendingCr) writer.Write(u"\r");
+      ConvertWithOptions(source, tab, markup, options, table, writer);
+      writer.Finish();
+      texts[direct] = out.ToString();
+    }
+    ASSERT_EQ(texts[1], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
   }
 }
 
