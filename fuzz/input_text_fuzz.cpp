@@ -4,9 +4,10 @@
 //
 //   build-clang/fuzz/input_text_fuzz build-clang/fuzz-corpus/input_text fuzz/corpus/input_text
 //
-// In: decoding never fails for a known code page and leaves no LF without its CR; without a code
-// page, a byte-order mark decides, then valid UTF-8, then Windows-1252, each giving the text that
-// an independent decoding below gives. Out: every ASCII copy loop of the encoder writes the same
+// In: decoding never fails for a known code page and leaves no LF without its CR, and the text is
+// refused as a source exactly when it holds U+0000; without a code page, a byte-order mark
+// decides, then valid UTF-8, then Windows-1252, each giving the text that an independent decoding
+// below gives. Out: every ASCII copy loop of the encoder writes the same
 // bytes, and UTF-8, UTF-16 and Windows-1252 bytes read back as the text (a lone surrogate half as
 // U+FFFD, character references undone). The decoder's loops and pieces all give the same text.
 #include <cstddef>
@@ -161,6 +162,14 @@ void CheckInput(std::string_view bytes, size_t pick) {
   }
   if (!EveryLineFeedAfterCr(text)) Fail("an LF without its CR", bytes, codePage);
   if (vindral::WithCrLfLineEnds(text) != text) Fail("line ends not settled", bytes, codePage);
+  // A source is refused exactly when the text holds a NUL character, whatever bytes gave it.
+  bool refused = false;
+  try {
+    vindral::RefuseNulCharacters(text, u"x.bas");
+  } catch (const automation::Error& e) {
+    refused = e.Number() == vindral::kInvalidFileFormat;
+  }
+  if (refused != (text.find(u'\0') != Text::npos)) Fail("NUL characters refused wrongly", bytes, codePage);
   if (pick != 0) return;
 
   // Without a code page: what the bytes say they are.

@@ -119,7 +119,7 @@ void ConversionRun::ConvertInput(const std::string& input) {
 
 void ConversionRun::ReadInput(const std::string& input, vindral::StringBuilder& builder) const {
   if (input == kStandardStream)
-    vindral::AppendInputText(builder, ReadStandardInput(), options_.encoding);
+    vindral::AppendInputText(builder, ReadStandardInput(), options_.encoding, u"standard input");
   else
     vindral::AppendInputFile(builder, FromUtf8(input), options_.encoding);
 }

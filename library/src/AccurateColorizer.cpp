@@ -55,17 +55,21 @@ void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint
   // The previous word is passed with the unit after it, which the context test drops.
   WordPlace place(static_cast<int32_t>(index < 2 ? index : 2),
                   index ? TextView(line.units + previousBegin, previousEnd - previousBegin + 1) : TextView());
+  // A word holds no follow character but for letters from 32768 up, which must not end it.
+  auto find = [&](TextView text) {
+    return word.ascii ? keyWords_.Find(text, place) : keyWords_.FindWhole(text, place);
+  };
   KeyWordTable::Match match;
   if (ClassOf(w[n - 1]) == VbClass::TypeChar) {
     // String$ is String with a type character: the word as it stands, else without it.
-    match = keyWords_.Find(TextView(w, n), place);
+    match = find(TextView(w, n));
     if (match.entry < 0) {
       const uint8_t flags = match.procedureFlags;
-      match = keyWords_.Find(TextView(w, n - 1), place);
+      match = find(TextView(w, n - 1));
       match.procedureFlags |= flags;
     }
   } else if (!word.ascii) {
-    match = keyWords_.Find(TextView(w, n), place);
+    match = keyWords_.FindWhole(TextView(w, n), place);
   } else {
     // Most words have 8 units of the text after their start: the inline probe of the colorizer.
     match = word.begin + 8 <= line.readable ? keyWords_.FindOnePadded(TextView(w, n), place, 1)

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -112,7 +113,10 @@ Text InputTextFromBytes(std::string_view bytes, std::string_view codePage) {
   return text;
 }
 
-void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage) {
+namespace {
+
+// AppendInputText; with a `name`, a text that holds NUL characters is refused before it counts.
+void AppendDecoded(StringBuilder& builder, std::string_view bytes, std::string_view codePage, const TextView* name) {
   const TextView text = DecodeInput(bytes, codePage, [&](size_t units) {
     // Too long for the builder's 32-bit count: said before the room is made and filled.
     if (units > static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2)
@@ -121,7 +125,33 @@ void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string
     PreferHugePages(room, units * sizeof(char16_t));  // fresh storage, written once from front to back
     return room;
   });
+  if (name) RefuseNulCharacters(text, *name);
   builder.CommitAppend(text.size());
+}
+
+// Whether `text` holds U+0000: whole blocks without an early exit, which the compiler vectorizes.
+bool HoldsNul(TextView text) {
+  constexpr size_t kBlock = 64;
+  const char16_t* p = text.data();
+  size_t i = 0;
+  for (; i + kBlock <= text.size(); i += kBlock) {
+    unsigned nul = 0;
+    for (size_t k = 0; k < kBlock; ++k) nul |= p[i + k] == 0;
+    if (nul) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (p[i] == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage) {
+  AppendDecoded(builder, bytes, codePage, nullptr);
+}
+
+void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage, TextView name) {
+  AppendDecoded(builder, bytes, codePage, &name);
 }
 
 bool IsSourceExtension(TextView extension) {
@@ -135,15 +165,26 @@ bool IsSourceExtension(TextView extension) {
   return false;
 }
 
+void RefuseNulCharacters(TextView text, TextView name) {
+  if (!HoldsNul(text)) return;
+  Text spelled(name);  // as the system spells the path
+  std::replace(spelled.begin(), spelled.end(), u'\\', u'/');
+  automation::Raise(kInvalidFileFormat, u"Invalid file format: " + spelled +
+                                            u" holds NUL characters, which no VB source does (a binary file, or "
+                                            u"UTF-16 text without a byte-order mark)");
+}
+
 Text ReadInputFile(TextView path, std::string_view codePage) {
   RefuseFolder(path);
-  return InputTextFromBytes(files::ReadBytes(path), codePage);
+  Text text = InputTextFromBytes(files::ReadBytes(path), codePage);
+  RefuseNulCharacters(text, path);
+  return text;
 }
 
 void AppendInputFile(StringBuilder& builder, TextView path, std::string_view codePage) {
   RefuseFolder(path);
   // The threads go to work only on a file large enough for them.
-  AppendInputText(builder, files::ReadBytes(path, ConversionWorkers(files::kParallelReadBytes)), codePage);
+  AppendDecoded(builder, files::ReadBytes(path, ConversionWorkers(files::kParallelReadBytes)), codePage, &path);
 }
 
 }  // namespace vindral

@@ -255,6 +255,13 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, WordPlace& place) const {
   return Answer(candidates_.data(), candidates_.size(), place);
 }
 
+KeyWordTable::Match KeyWordTable::FindWhole(TextView word, WordPlace& place) const {
+  if (chains_.empty()) return Match{};
+  const TextView form = LookupForm(word);
+  const Bucket* const bucket = FindBucket(form.data(), form.size());
+  return Answer(&bucket, bucket ? 1 : 0, place);
+}
+
 namespace {
 
 // `keyWord` (lower case) equals the first `length` units of `word` lower-cased; `word` holds only

@@ -115,6 +115,9 @@ class KeyWordTable {
   // empty table answers none. Error 13 when a context element that has no text form is reached.
   Match Find(TextView word, int32_t index, TextView previous) const;
   Match Find(TextView word, WordPlace& place) const;
+  // Find for a word that stands whole, as VB reads it: only an entry for all of it answers, never
+  // one for the part before a follow character (a code from 32768 up may be a letter of the word).
+  Match FindWhole(TextView word, WordPlace& place) const;
 
   // For the colorizer's words, as the splitter makes them (a follow character only as the last),
   // of at least one unit, holding only codes below 128 and 160: which of the two texts FindSimple

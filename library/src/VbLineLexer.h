@@ -190,7 +190,9 @@ class VbLineLexer {
       return;
     }
     // Where Rem may open a comment: the line start, after a line number or label, after ":".
-    bool statementStart = !state.lineContinues;
+    // A line that goes on from the last starts no statement, nor has a line number.
+    const bool continued = state.lineContinues;
+    bool statementStart = !continued;
     state.lineContinues = false;
     bool firstToken = true;
     bool member = false;      // the next word is a member name
@@ -229,7 +231,7 @@ class VbLineLexer {
           onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(i),
                           static_cast<uint32_t>(j), ascii});
           continuation = j - i == 1 && c == u'_' && i > 0 && ClassOf(p[i - 1]) == VbClass::Blank;
-          statementStart = firstToken && IsLineNumber(p + i, j - i);
+          statementStart = firstToken && !continued && IsLineNumber(p + i, j - i);
           i = j;
           break;
         }
@@ -281,9 +283,9 @@ class VbLineLexer {
           ++i;
           break;
         case VbClass::TypeChar:
-          // "!" between a name and a name is member access (rs!Field).
-          nextIsMember = c == u'!' && i > 0 && i + 1 < n && IsNameUnit(p[i + 1]) &&
-                         (IsNameUnit(p[i - 1]) || p[i - 1] == u')' || p[i - 1] == u']');
+          // "!" before a name is member access: rs!Field, and !Field in a With block (a "!"
+          // that is a type character stays with its name).
+          nextIsMember = c == u'!' && i + 1 < n && IsNameUnit(p[i + 1]);
           statementStart = continuation = false;
           ++i;
           break;

@@ -494,11 +494,39 @@ TEST_F(FaultTest, InputsThatAreNoPlainFile) {
   EXPECT_EQ(pipe.status, 0) << pipe.err;
   EXPECT_EQ(pipe.out, std::string("[BEGIN pipe.bas|]") + kSampleCode);
 
-  // NUL characters are text like any other: they come out as they went in.
-  WriteAll(work_ / "nul.bas", std::string(4096, '\0'));
-  const Result nul = Convert({"nul.bas"});
-  EXPECT_EQ(nul.status, 0) << nul.err;
-  EXPECT_EQ(nul.out, "[BEGIN nul.bas|]" + std::string(4096, '\0') + "[END]");
+}
+
+// No VB source holds a NUL character: a binary file, or UTF-16 without its byte-order mark, is
+// refused by name, and the output it would have replaced stays as it was.
+TEST_F(FaultTest, InputsHoldingNulCharactersAreRefused) {
+  const std::string reason = " holds NUL characters, which no VB source does (a binary file, or UTF-16 text "
+                             "without a byte-order mark) (error 321)\n";
+  WriteAll(work_ / "Zeros.bas", std::string(4096, '\0'));
+  WriteAll(work_ / "Wide.bas", std::string("D\0i\0m\0 \0a\0\r\0\n\0", 14));
+  WriteAll(work_ / "out.htm", "old");
+  for (const char* input : {"Zeros.bas", "Wide.bas"}) {
+    const Result result = Convert({"-o", "out.htm", input});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("codetint: ") + input + ": Invalid file format: " + input + reason);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(ReadAll(work_ / "out.htm"), "old");
+  }
+  // Among other inputs: the others convert, the refused one writes nothing.
+  fs::create_directories(work_ / "html");
+  const Result folder = Convert({"-d", "html", "Module1.bas", "Zeros.bas"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "codetint: Zeros.bas: Invalid file format: Zeros.bas" + reason);
+  EXPECT_TRUE(fs::exists(work_ / "html" / "Module1.bas.htm"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work_ / "html"), fs::directory_iterator()), 1);
+  // Standard input too.
+  const Result piped = Convert({"-"}, std::string("x\0", 2));
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "codetint: -: Invalid file format: standard input" + reason);
+  EXPECT_EQ(piped.out, "");
+  // Named as UTF-16, the same bytes are the text they stand for.
+  const Result named = Convert({"-e", "UTF-16LE", "Wide.bas"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "[BEGIN Wide.bas|][K]Dim [/]a[BR]\r\n[END]");
 }
 
 TEST_F(FaultTest, LineOf50MegabytesConverts) {

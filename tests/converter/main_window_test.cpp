@@ -494,6 +494,24 @@ class MainWindowTest : public QObject {
     QVERIFY(!QFile::exists(Scratch("out.htm")));
   }
 
+  // A file holding NUL characters (UTF-16 without its byte-order mark here) is no VB source: the
+  // message names it, and the document it would have replaced stays as it was.
+  void inputHoldingNulCharactersIsRefused() {
+    const QString input = Scratch("Wide.bas"), output = Scratch("out.htm");
+    WriteBytes(input, QByteArray("D\0i\0m\0 \0a\0", 10));
+    WriteBytes(output, "old");
+    Driver driver(store_);
+    driver.ChooseScript(echoScript_);
+    driver.UseFile(input);
+    driver.SaveTo(output);
+    driver.ClickConvert();
+    QCOMPARE(driver.messages().size(), size_t(1));
+    const QString text = driver.messages().front().text;
+    QVERIFY2(text.contains("Error 321: Invalid file format: " + input + " holds NUL characters"), qPrintable(text));
+    QCOMPARE(ReadBytes(output), QByteArray("old"));
+    QVERIFY(!driver.window().Result());
+  }
+
   // Without its keywords script the conversion object cannot be made: "Convert" shows why, and
   // the next click tries again.
   void missingKeywordsScriptIsShownAndRetried() {

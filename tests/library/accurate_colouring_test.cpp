@@ -138,6 +138,7 @@ TEST_F(Accurate, LinesReadAsVbReadsThem) {
       {u"rs.Close: rs!Date = 1", u"rs.Close: rs!Date = 1"},
       {u".Close", u".Close"},
       {u"Print(x).Close", u"[K]Print[/](x).Close"},
+      {u"With rs: !Date = 1: x = (!Close) + !Print", u"With rs: !Date = 1: x = (!Close) + !Print"},
       // Keywords before punctuation; words are what VB reads as words.
       {u"x = False: Exit Sub", u"x = [K]False[/]: [K]Exit[/] [K]Sub[/]"},
       {u"If(x)Then", u"[K]If[/](x)[K]Then[/]"},
@@ -211,6 +212,11 @@ TEST_F(Accurate, CommentsContinueAfterSpaceUnderscoreExceptInVbNet) {
   // A continued statement does not start one: Rem there is a word.
   convert->SetFileName(u"Module1.bas");
   EXPECT_EQ(Run(u"Foo a, _\r\nRem\r\nRem x"), u"Foo a, _\r\nRem\r\n[C]Rem x[/]");
+  // Nor is a number there a line number, nor one behind another token.
+  EXPECT_EQ(Run(u"Foo a, _\r\n10 Rem x\r\n(10 Rem y\r\n10 Rem z"),
+            u"Foo a, _\r\n10 Rem x\r\n(10 Rem y\r\n10 [C]Rem z[/]");
+  // In a string, " _" is text: the next line starts a statement.
+  EXPECT_EQ(Run(u"s = \"a _\r\nRem x"), u"s = [S]\"a _[/]\r\n[C]Rem x[/]");
 }
 
 TEST_F(Accurate, ContextListsCompareWithThePreviousWordOfTheLine) {
@@ -230,6 +236,23 @@ TEST_F(Accurate, ContextListsCompareWithThePreviousWordOfTheLine) {
       {u"a = b.Option Explicit", u"a = b.Option [K]Explicit[/]"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.line), Nbsp(c.expected)) << automation::ToUtf8(c.line);
+}
+
+// Letters from U+8000 up, which end a word for the line colorizer, are part of the word here: a
+// keyword at its start, or an empty one that a script registered, does not make it one.
+TEST_F(Accurate, WordsWithLettersFrom32768UpStandWhole) {
+  convert->AddKeyWord(u"", {Variant(u"x")});
+  convert->AddKeyWord(u"\u8A08");
+  struct Case {
+    Text line, expected;
+  };
+  const Case cases[] = {
+      {u"End\u8A08\u7B97 = Dim\u8A08", u"End\u8A08&#31639; = Dim\u8A08"},
+      {u"String\u8A08$ x", u"String\u8A08$ x"},
+      {u"\u9AD8 \u9AD8", u"\u9AD8 \u9AD8"},
+      {u"x \u8A08 \u8A08$", u"x [K]\u8A08[/] [K]\u8A08$[/]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.expected) << automation::ToUtf8(c.line);
 }
 
 TEST_F(Accurate, KeyWordTableAnswersAsForTheLineColorizer) {

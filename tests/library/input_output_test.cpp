@@ -23,6 +23,7 @@ namespace {
 
 using automation::Error;
 using automation::Text;
+using automation::TextView;
 using testing_files::RunInChild;
 using testing_files::TempFolder;
 namespace errors = automation::errors;
@@ -142,13 +143,63 @@ TEST(InputTextTest, InputsAreReadToTheirEndWhateverSizeTheyReport) {
   EXPECT_EQ(ReadInputFile(folder.Path("pipe.bas")), automation::FromUtf8(source));
   writer.join();
 
-  std::ifstream proc("/proc/self/cmdline", std::ios::binary);
-  const std::string cmdline((std::istreambuf_iterator<char>(proc)), {});
-  ASSERT_FALSE(cmdline.empty());
-  EXPECT_EQ(ReadInputFile(u"/proc/self/cmdline"), InputTextFromBytes(cmdline));
+  std::ifstream proc("/proc/version", std::ios::binary);
+  const std::string version((std::istreambuf_iterator<char>(proc)), {});
+  ASSERT_FALSE(version.empty());
+  EXPECT_EQ(ReadInputFile(u"/proc/version"), InputTextFromBytes(version));
+}
 
+// Text holding U+0000 after decoding is no VB source; the bytes that decode to it do not matter.
+TEST(InputTextTest, TextHoldingNulCharactersIsRefused) {
+  TempFolder folder;
   folder.Write("nul.bas", std::string(5000, '\0'));
-  EXPECT_EQ(ReadInputFile(folder.Path("nul.bas")), Text(5000, u'\0'));
+  folder.Write("wide.bas", std::string("x\0\r\0\n\0", 6));
+  folder.Write("marked.bas", std::string("\xFF\xFEx\0\0\0", 6));  // UTF-16 with a NUL character
+  folder.Write("named.bas", std::string("x\0\0\0", 4));
+  for (const char* name : {"nul.bas", "wide.bas", "marked.bas"}) {
+    const Text path = folder.Path(name);
+    try {
+      ReadInputFile(path);
+      ADD_FAILURE() << name << ": no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Number(), 321);
+      EXPECT_EQ(error.Description(), u"Invalid file format: " + path +
+                                         u" holds NUL characters, which no VB source does (a binary file, or "
+                                         u"UTF-16 text without a byte-order mark)");
+    }
+  }
+  auto errorOf = [](TextView path, std::string_view codePage = {}) {
+    try {
+      ReadInputFile(path, codePage);
+    } catch (const Error& error) {
+      return error.Number();
+    }
+    return 0;
+  };
+  // The path as the system spells it, as other file errors name it.
+  Text backslashed = folder.Path("nul.bas");
+  backslashed[backslashed.rfind(u'/')] = u'\\';
+  try {
+    ReadInputFile(backslashed);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.Description().rfind(u"Invalid file format: " + folder.Path("nul.bas") + u" holds", 0), 0u);
+  }
+  EXPECT_EQ(errorOf(folder.Path("named.bas"), "UTF-16LE"), 321);
+  EXPECT_EQ(ReadInputFile(folder.Path("wide.bas"), "UTF-16LE"), u"x\r\n");
+  EXPECT_EQ(errorOf(u"/proc/self/cmdline"), 321);  // its arguments end in NUL
+  // Straight into a builder: refused before the text counts, so the builder keeps what it held.
+  StringBuilder builder;
+  builder.Append(u"keep");
+  EXPECT_THROW(AppendInputFile(builder, folder.Path("wide.bas")), Error);
+  EXPECT_THROW(AppendInputText(builder, std::string("a\0", 2), {}, u"standard input"), Error);
+  EXPECT_EQ(builder.ToString(), u"keep");
+  AppendInputFile(builder, folder.Path("wide.bas"), "UTF-16LE");
+  EXPECT_EQ(builder.ToString(), u"keepx\r\n");
+  // Decoding alone refuses nothing: reading a source for conversion does.
+  AppendInputText(builder, std::string("\0", 1));
+  EXPECT_EQ(builder.ToString(), Text(u"keepx\r\n") + u'\0');
+  EXPECT_EQ(InputTextFromBytes(std::string(3, '\0')), Text(3, u'\0'));
 }
 
 TEST(InputTextTest, FolderAsInputSaysSo) {

@@ -71,6 +71,25 @@ TEST(SiteBuilder, MissingFilesAreReportedAndOddNamesEscaped) {
   EXPECT_TRUE(fs::is_regular_file(out.path() / "a&<b>.bas.html"));
 }
 
+TEST(SiteBuilder, FileHoldingNulCharactersIsReportedAndLeftOut) {
+  TempFolder project;
+  project.Write("P.vbp", "Module=A; A.bas\r\nModule=B; B.bas\r\n");
+  project.Write("A.bas", "Attribute VB_Name = \"A\"\r\n");
+  project.Write("B.bas", std::string("A\0t\0t\0r\0", 8));
+  TempFolder out;
+  SiteOptions options;
+  options.output = out.path();
+  const SiteReport report = BuildSite({project.path() / "P.vbp"}, options);
+  const std::string b = (project.path() / "B.bas").string();
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_EQ(report.problems[0], b + ": Invalid file format: " + b +
+                                    " holds NUL characters, which no VB source does (a binary file, or UTF-16 text "
+                                    "without a byte-order mark) (error 321)");
+  EXPECT_EQ(report.pages, 1u);
+  EXPECT_TRUE(fs::is_regular_file(out.path() / "A.bas.html"));
+  EXPECT_FALSE(fs::exists(out.path() / "B.bas.html"));
+}
+
 TEST(SiteBuilder, NothingIsWrittenOutsideTheOutputFolder) {
   TempFolder root;
   fs::create_directories(root.path() / "p" / "Mod");
