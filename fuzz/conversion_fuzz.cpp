@@ -653,9 +653,15 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
       vindral::LineColorizer(style.markup, keyWords).EscapeAndColorize(source, kTab, writer);
       writer.Finish();
     });
+    // Long lines cut too, where markup free of CR and LF lets the seed colorizer's cuts apply.
+    const bool cutInside = variant == 0;
+    const std::vector<size_t> boundaries =
+        cutInside ? vindral::SeedCutsInsideLongLines(source, lineStarts, keyWords, style.markup.separator,
+                                                     cutUnits)
+                  : lineStarts;
     pieces = Build([&](vindral::StringBuilder& out) {
       vindral::BuilderSink sink(out);
-      vindral::EscapeAndColorizeInPieces(source, kTab, style.markup, keyWords, style.lineBreak, sink, lineStarts,
+      vindral::EscapeAndColorizeInPieces(source, kTab, style.markup, keyWords, style.lineBreak, sink, boundaries,
                                          workers);
     });
   } else {

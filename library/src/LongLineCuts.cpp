@@ -233,11 +233,13 @@ size_t FirstSeedMarker(const char16_t* p, size_t begin, size_t end) noexcept {
   return end;
 }
 
-// Whether the seed colorizer's first two words of [p, p + n), read as a line of its own, get the
-// answers they get further on in a line. Its words end with their word-end character.
+// Whether the seed colorizer's first words of [p, p + n), read as a line of its own, get the
+// answers they get further on in a line. Its words end with their word-end character. Three are
+// read: the first two skip the context test at a line start, and an empty word (between two
+// word ends) right after them was found to answer otherwise too.
 bool NextSeedWordsIgnorePlace(const char16_t* p, size_t n, const KeyWordTable& keyWords) {
   size_t begin = 0;
-  for (int w = 0; w < 2 && begin < n; ++w) {
+  for (int w = 0; w < 3 && begin < n; ++w) {
     size_t end = begin;
     while (end < n && end - begin < kLookAhead && !IsWordEnd(p[end])) ++end;
     if (end - begin == kLookAhead) return false;

@@ -424,5 +424,28 @@ TEST(LongLineCuts, EmptyLinesWriteWhatLineByLineWrites) {
   }
 }
 
+
+// An empty keyword stands for the empty word between two word ends (a code from 32768 up is one);
+// its context is the word before it, which a cut must not take away.
+TEST(LongLineCuts, SeedCutsKeepTheContextOfAnEmptyKeyWord) {
+  KeyWordTable table = Table();
+  table.Add(u"", {Variant(u"x")});
+  const Markup markup{u"<b>", u"<i>", u"</b>", u"<hr>", false};
+  const Text source =
+      u"Dim Integer, Ge\u00A0@Then\u9420\u9494\u2B94 x \u9494 x\u9494\u9494 y Then\u9494 Ge\u00A0a\u9420b\u9420c.d(e)"
+      u"\u9420\u9494 z";
+  StringBuilder whole;
+  CodeWriter writer(whole, u"<br>");
+  LineColorizer(markup, table).EscapeAndColorize(source, u"  ", writer);
+  writer.Finish();
+  for (size_t units = 1; units < source.size(); ++units) {
+    const std::vector<size_t> cuts = SeedCutsInsideLongLines(source, {}, table, false, units);
+    StringBuilder out;
+    BuilderSink sink(out);
+    EscapeAndColorizeInPieces(source, u"  ", markup, table, u"<br>", sink, cuts, 1);
+    ASSERT_EQ(automation::ToUtf8(out.ToString()), automation::ToUtf8(whole.ToString())) << "pieces of " << units;
+  }
+}
+
 }  // namespace
 }  // namespace vindral
