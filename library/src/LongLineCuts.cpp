@@ -303,6 +303,10 @@ std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> bou
 
 std::vector<size_t> SeedCutsInsideLongLines(TextView source, std::vector<size_t> boundaries,
                                             const KeyWordTable& keyWords, bool separator, size_t pieceUnits) {
+  // An empty keyword answers for the empty words between word ends, which the look-ahead does not
+  // read as the colorizer does: such tables keep their lines whole.
+  for (int32_t entry = 0; entry < keyWords.Count(); ++entry)
+    if (keyWords.Entry(entry).KeyWord.empty()) return boundaries;
   return CutLongLines(source, std::move(boundaries), separator, pieceUnits, true,
                       [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
                         SeedCutLine(p, begin, end, keyWords, units, cuts);

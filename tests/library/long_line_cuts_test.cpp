@@ -432,7 +432,7 @@ TEST(LongLineCuts, SeedCutsKeepTheContextOfAnEmptyKeyWord) {
   table.Add(u"", {Variant(u"x")});
   const Markup markup{u"<b>", u"<i>", u"</b>", u"<hr>", false};
   const Text source =
-      u"Dim Integer, Ge\u00A0@Then\u9420\u9494\u2B94 x \u9494 x\u9494\u9494 y Then\u9494 Ge\u00A0a\u9420b\u9420c.d(e)"
+      u"t a\uFFFF\uFFFF\uFFFF b Dim Integer, Ge\u00A0@Then\u9420\u9494\u2B94 x \u9494 x\u9494\u9494 y Then\u9494 Ge\u00A0a\u9420b\u9420c.d(e)"
       u"\u9420\u9494 z";
   StringBuilder whole;
   CodeWriter writer(whole, u"<br>");
