@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "FileHelpers.h"
@@ -78,32 +77,20 @@ int32_t FileErrorNumber(int errnoValue) {
   }
 }
 
-namespace {
-
-// The library takes "\" and "/" alike; a message names the path as the system spells it, since that
-// is what a user types to find the file.
-Text Spelled(TextView path) {
-  Text spelled(path);
-  std::replace(spelled.begin(), spelled.end(), u'\\', u'/');
-  return spelled;
-}
-
-}  // namespace
-
 void RaiseFileError(int32_t number, TextView path) {
-  Raise(number, StandardDescription(number) + u": " + (path.empty() ? Text(u"no path was given") : Spelled(path)));
+  Raise(number, StandardDescription(number) + u": " + (path.empty() ? Text(u"no path was given") : SpelledPath(path)));
 }
 
 void RaiseErrno(int errnoValue, TextView path) {
   // A folder that is there but refuses new files (as /proc does) answers "no such file".
   if (errnoValue == ENOENT && !path.empty() && FolderOfPathExists(path)) {
     Raise(errors::PermissionDenied,
-          StandardDescription(errors::PermissionDenied) + u": " + Spelled(path) + u" (the folder does not accept new files)");
+          StandardDescription(errors::PermissionDenied) + u": " + SpelledPath(path) + u" (the folder does not accept new files)");
   }
   const int32_t number = FileErrorNumber(errnoValue);
   const char16_t* reason = Reason(errnoValue);
   if (!reason || path.empty()) RaiseFileError(number, path);
-  Raise(number, StandardDescription(number) + u": " + Spelled(path) + u" (" + reason + u")");
+  Raise(number, StandardDescription(number) + u": " + SpelledPath(path) + u" (" + reason + u")");
 }
 
 }  // namespace vindral::files

@@ -213,10 +213,12 @@ FileBytes ReadBytes(TextView path, size_t threads) {
 
 Text ReadFile(TextView path) { return automation::DecodeAnsi(ReadBytes(path)); }
 
-std::string NativePath(TextView path) {
+Text SpelledPath(TextView path) {
   Text forward(path);
   std::replace(forward.begin(), forward.end(), u'\\', u'/');
-  return automation::ToUtf8(forward);
+  return forward;
 }
+
+std::string NativePath(TextView path) { return automation::ToUtf8(SpelledPath(path)); }
 
 }  // namespace vindral::files

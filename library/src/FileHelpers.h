@@ -53,7 +53,9 @@ inline constexpr size_t kParallelReadBytes = size_t{8} << 20;
 FileBytes ReadBytes(TextView path, size_t threads = 1);
 // ReadBytes decoded with the ANSI code page.
 Text ReadFile(TextView path);
-// The host path ("\" as "/") as UTF-8 for the operating system.
+// The host path ("\" as "/"): as a message names it, since that is what a user types to find
+// the file, and as UTF-8 for the operating system.
+Text SpelledPath(TextView path);
 std::string NativePath(TextView path);
 
 }  // namespace vindral::files

@@ -115,20 +115,6 @@ Text InputTextFromBytes(std::string_view bytes, std::string_view codePage) {
 
 namespace {
 
-// AppendInputText; with a `name`, a text that holds NUL characters is refused before it counts.
-void AppendDecoded(StringBuilder& builder, std::string_view bytes, std::string_view codePage, const TextView* name) {
-  const TextView text = DecodeInput(bytes, codePage, [&](size_t units) {
-    // Too long for the builder's 32-bit count: said before the room is made and filled.
-    if (units > static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2)
-      automation::Raise(automation::errors::Overflow);
-    char16_t* room = builder.AppendRoom(units);
-    PreferHugePages(room, units * sizeof(char16_t));  // fresh storage, written once from front to back
-    return room;
-  });
-  if (name) RefuseNulCharacters(text, *name);
-  builder.CommitAppend(text.size());
-}
-
 // Whether `text` holds U+0000: whole blocks without an early exit, which the compiler vectorizes.
 bool HoldsNul(TextView text) {
   constexpr size_t kBlock = 64;
@@ -142,6 +128,36 @@ bool HoldsNul(TextView text) {
   for (; i < text.size(); ++i)
     if (p[i] == 0) return true;
   return false;
+}
+
+[[noreturn]] void RaiseNulCharacters(TextView name) {
+  automation::Raise(kInvalidFileFormat, u"Invalid file format: " + files::SpelledPath(name) +
+                                            u" holds NUL characters, which no VB source does (a binary file, or "
+                                            u"UTF-16 text without a byte-order mark)");
+}
+
+// Whether `text`, decoded from `bytes` by DecodeInput, holds U+0000. UTF-8 and the single-byte
+// page make it of a 0 byte and of nothing else, so there the bytes (half the size, and searched
+// by memchr) tell.
+bool DecodedHoldsNul(std::string_view bytes, std::string_view codePage, TextView text) {
+  const bool byteForm = bytes.starts_with(kUtf8Mark) ||
+                        (!bytes.starts_with(kUtf16LittleMark) && !bytes.starts_with(kUtf16BigMark) &&
+                         (codePage.empty() || automation::NamesAnsiCodePage(codePage)));
+  return byteForm ? bytes.find('\0') != std::string_view::npos : HoldsNul(text);
+}
+
+// AppendInputText; with a `name`, a text that holds NUL characters is refused before it counts.
+void AppendDecoded(StringBuilder& builder, std::string_view bytes, std::string_view codePage, const TextView* name) {
+  const TextView text = DecodeInput(bytes, codePage, [&](size_t units) {
+    // Too long for the builder's 32-bit count: said before the room is made and filled.
+    if (units > static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2)
+      automation::Raise(automation::errors::Overflow);
+    char16_t* room = builder.AppendRoom(units);
+    PreferHugePages(room, units * sizeof(char16_t));  // fresh storage, written once from front to back
+    return room;
+  });
+  if (name && DecodedHoldsNul(bytes, codePage, text)) RaiseNulCharacters(*name);
+  builder.CommitAppend(text.size());
 }
 
 }  // namespace
@@ -166,12 +182,7 @@ bool IsSourceExtension(TextView extension) {
 }
 
 void RefuseNulCharacters(TextView text, TextView name) {
-  if (!HoldsNul(text)) return;
-  Text spelled(name);  // as the system spells the path
-  std::replace(spelled.begin(), spelled.end(), u'\\', u'/');
-  automation::Raise(kInvalidFileFormat, u"Invalid file format: " + spelled +
-                                            u" holds NUL characters, which no VB source does (a binary file, or "
-                                            u"UTF-16 text without a byte-order mark)");
+  if (HoldsNul(text)) RaiseNulCharacters(name);
 }
 
 Text ReadInputFile(TextView path, std::string_view codePage) {
