@@ -216,18 +216,17 @@ TEST(StreamedInput, GrowingRoomKeepsWhatWasDecoded) {
   std::string bytes;
   for (int i = 0; i < 700000; ++i) bytes += i % 1000 ? "\n" : "\xC3\xA9\n";
   folder.Write("in.bas", bytes);
-  {
-    StringBuilder large;
-    large.AppendRoom(size_t{4} << 20);
-  }
   const Outcome whole = AppendTo(folder.Path("in.bas"), "", Whole());
   ASSERT_EQ(whole.text.size(), 4 + 700 + 1400000u);
-  EXPECT_EQ(AppendTo(folder.Path("in.bas"), "", Stretches(64 << 10)), whole);
-  {
+  const auto leaveLargeBlock = [] {
     StringBuilder large;
-    large.AppendRoom(size_t{4} << 20);
-  }
+    large.Append(Text(size_t{4} << 20, u'#'));
+  };
+  leaveLargeBlock();
+  EXPECT_EQ(AppendTo(folder.Path("in.bas"), "", Stretches(64 << 10)), whole);
+  leaveLargeBlock();
   EXPECT_EQ(AppendTo(folder.Path("in.bas"), "", Stretches(8 << 10)), whole);
+  EXPECT_EQ(AppendTo(folder.Path("in.bas"), "", Stretches(8 << 10)), whole);  // no block left: grown in place
 }
 
 // Larger than one default stretch, on one worker: AppendInputFile itself streams, with the text of
