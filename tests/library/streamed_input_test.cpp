@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ struct Outcome {
 
 void PrintTo(const Outcome& o, std::ostream* out) {
   *out << "error " << o.error << " (" << automation::ToUtf8(o.description) << "), capacity " << o.capacity
-       << ", units";
-  for (char16_t c : o.text) *out << ' ' << std::hex << static_cast<unsigned>(c) << std::dec;
+       << ", " << o.text.size() << " units";
+  for (size_t i = 0; i < std::min<size_t>(o.text.size(), 300); ++i)
+    *out << ' ' << std::hex << static_cast<unsigned>(o.text[i]) << std::dec;
 }
 
 // What AppendInputFileWith leaves in a builder that held some text already.
