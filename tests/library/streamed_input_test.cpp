@@ -145,15 +145,15 @@ TEST(StreamedInput, LongRunsAndLateVerdicts) {
       std::string(300, '\n'),                     // a CR for each: more units than the room first made
       std::string(150, '\r') + "\n",              // CRs to a stretch's end and on
       std::string(120, '\x80'),                   // continuation bytes alone: no place to end a stretch at
-      "\xC3" + std::string(120, '\xA9'),
-      "x\xF0\x9F\x98\x80" + std::string(60, '\x80') + "\n",
+      std::string("\xC3").append(120, '\xA9'),
+      std::string("x\xF0\x9F\x98\x80").append(60, '\x80').append("\n"),
   };
   std::string wide;  // multi-byte text with no LF, then no UTF-8 far on
   for (int i = 0; i < 40; ++i) wide += "\xE2\x82\xAC\xC3\xA9 ";
   files.push_back(wide);
   files.push_back(wide + "\xE9");
-  files.push_back("\xEF\xBB\xBF" + wide);
-  files.push_back("\xEF\xBB\xBF" + wide + "\xE9 after a mark, broken UTF-8 is U+FFFD\n");
+  files.push_back(std::string(kUtf8Mark) + wide);
+  files.push_back(std::string(kUtf8Mark) + wide + "\xE9 after a mark, broken UTF-8 is U+FFFD\n");
   // ASCII first, then UTF-8 over many stretches, then one byte that is no UTF-8: read again from
   // the first stretch that was not ASCII.
   std::string late = std::string(50, 'a') + "\n";
