@@ -1,9 +1,9 @@
 // The stages of a conversion one by one, on an 8 Mi-unit generated VB source with HTML markup, so a
 // slowdown shows where it is: decoding the file's bytes, reading them from a file, escaping,
 // colorizing the escaped text, keyword lookups, builder appends, and escaping with colorizing in
-// pieces on 1 and on all workers; then the odd shapes: one line of 8 Mi units (finding its cuts, and colouring it accurately in the
-// pieces they make) and a source of empty lines only. Throughput is of source units (printed as
-// bytes, 2 per unit).
+// pieces on 1 and on all workers; then the odd shapes: one line of 8 Mi units (finding its cuts,
+// and colouring it accurately in the pieces they make) and a source of empty lines only.
+// Throughput is of source units (printed as bytes, 2 per unit).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
