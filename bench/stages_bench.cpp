@@ -103,7 +103,7 @@ BENCHMARK(BM_DecodeIntoBuilder)
 // The source read from a file into a builder on 1 thread, as codetint -j 1 reads an input:
 // through stretches of one small buffer, or whole first (stream 0); ASCII with CR LF, ASCII with
 // LF alone, UTF-8 with a few multi-byte characters, and that UTF-8 with one stray byte at its end
-// (the stretches read again as Windows-1252 from the first multi-byte one).
+// (the stretches read again as Windows-1252 from the first multi-byte one). Throughput in file bytes.
 void BM_ReadInputFile(benchmark::State& state) {
   std::string bytes = automation::ToUtf8(Shared().source.View());
   if (state.range(1) == 1) std::erase(bytes, '\r');
