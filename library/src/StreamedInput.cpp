@@ -91,7 +91,8 @@ StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std
                              const StreamOptions& options) {
   if (file.Size() > kLargestFile) automation::Raise(errors::OutOfMemory);
   const size_t stretch = std::max(options.stretchBytes, StreamOptions::kMinStretchBytes);
-  const size_t limit = static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2;
+  size_t limit = static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2;
+  if (options.unitLimit > 0) limit = std::min(limit, options.unitLimit);
   const SourceDecoder::Options decoding{1, 0, options.loop};
   Room room(builder, file.Size(), limit);
   // One byte more than the file reports, so that its end is seen in the same stretch.

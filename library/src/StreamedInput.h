@@ -37,6 +37,7 @@ struct StreamOptions {
   bool stream = true;  // false: the whole file read first and decoded in one go
   size_t stretchBytes = kStretchBytes;
   ByteLoop loop = WidestByteLoop();
+  size_t unitLimit = 0;  // units the builder may take in; 0: as many as its 32-bit count allows
 };
 
 enum class StreamOutcome : uint8_t { Appended, HoldsNul, NeedsWholeFile };

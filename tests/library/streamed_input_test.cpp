@@ -274,6 +274,35 @@ TEST(StreamedInput, NulCharactersLeaveTheBuilderAsItWas) {
   }
 }
 
+// A text longer than the builder may take is error 6, also when that is known only once a late
+// byte makes it Windows-1252 (more units than UTF-8), and before any NUL counts; the builder stays
+// as it was.
+TEST(StreamedInput, TextTooLongForTheBuilderIsOverflow) {
+  TempFolder folder;
+  std::string utf8;
+  for (int i = 0; i < 30; ++i) utf8 += "caf\xC3\xA9\r\n";
+  StringBuilder kept;
+  kept.Append(u"kept");
+  for (const std::string& bytes : {utf8, utf8 + "\xE9", utf8 + '\0', std::string(20, '\0') + utf8 + "\xE9"}) {
+    folder.Write("in.bas", bytes);
+    const size_t units = InputTextFromBytes(bytes).size();
+    const bool nul = bytes.find('\0') != std::string::npos;
+    for (size_t size : {8, 64, 1 << 20}) {
+      for (size_t limit : {units - 1, units}) {
+        StreamOptions options = Stretches(size);
+        options.unitLimit = limit;
+        const Outcome streamed = AppendTo(folder.Path("in.bas"), "", options);
+        const int32_t expected = limit < units ? automation::errors::Overflow : nul ? kInvalidFileFormat : 0;
+        EXPECT_EQ(streamed.error, expected) << bytes.size() << " bytes, stretches of " << size << ", limit " << limit;
+        if (expected != 0) {
+          EXPECT_EQ(streamed.text, u"kept");
+          EXPECT_EQ(streamed.capacity, kept.Capacity());
+        }
+      }
+    }
+  }
+}
+
 // A file read to its end, not to the size it had when opened.
 TEST(StreamedInput, FileThatGrowsOrShrinksIsReadToItsEnd) {
   TempFolder folder;
