@@ -197,8 +197,8 @@ void AppendInputFileWith(StringBuilder& builder, TextView path, std::string_view
                          const StreamOptions& options) {
   RefuseFolder(path);
   files::InputFile file(path);
-  // Decoded on one thread anyway, a file need not be held whole: its stretches are decoded as read.
-  if (options.stream && file.Regular() && ConversionWorkers(file.Size()) == 1) {
+  // A regular file need not be held whole: its stretches are decoded as read, on one worker or several.
+  if (options.stream && file.Regular()) {
     switch (AppendStreamed(builder, file, codePage, options)) {
       case StreamOutcome::Appended:
         return;

@@ -64,11 +64,7 @@ inline size_t SequenceLength(const unsigned char* p, size_t i, size_t n) {
 }
 
 // What a scan of a piece found.
-struct Counts {
-  size_t bareLineFeeds = 0;
-  size_t utf8Units = 0;
-  Utf8Check check = Utf8Check::Ascii;
-};
+using Counts = PieceCounts;
 
 // One byte from 0x80 up at `i`: checks the UTF-8 sequence it starts (once one failed, only steps).
 inline size_t ScanHigh(const unsigned char* p, size_t i, size_t n, Counts& c) {
@@ -310,6 +306,19 @@ ByteLoop WidestByteLoop() noexcept {
 #else
   return ByteLoop::Plain;
 #endif
+}
+
+PieceCounts ScanPiece(std::string_view bytes, bool afterCr, ByteLoop loop) noexcept {
+  return Scan(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), afterCr, loop);
+}
+
+void DecodePiece(std::string_view bytes, bool afterCr, ByteForm form, char16_t* out, size_t units,
+                 ByteLoop loop) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (form == ByteForm::Utf8)
+    Decode<ByteForm::Utf8>(p, bytes.size(), afterCr, out, out + units, loop);
+  else
+    Decode<ByteForm::Windows1252>(p, bytes.size(), afterCr, out, out + units, loop);
 }
 
 SourceDecoder::SourceDecoder(std::string_view bytes, const Options& options) : bytes_(bytes), options_(options) {

@@ -61,6 +61,25 @@ class SourceDecoder {
   size_t utf8Units_ = 0;
 };
 
+// One piece of a larger text (a stretch a reader holds), scanned and decoded on the calling thread
+// with nothing allocated, as SourceDecoder does each of its pieces. `afterCr` says whether the
+// byte before the piece is a CR (so that an LF first in it is no bare LF).
+struct PieceCounts {
+  size_t bareLineFeeds = 0;
+  size_t utf8Units = 0;  // before the added CRs, when well-formed
+  Utf8Check check = Utf8Check::Ascii;
+  bool operator==(const PieceCounts&) const = default;
+  // The units DecodePiece writes in `form` for a piece of `bytes` bytes.
+  size_t Units(ByteForm form, size_t bytes) const noexcept {
+    return (form == ByteForm::Utf8 ? utf8Units : bytes) + bareLineFeeds;
+  }
+};
+PieceCounts ScanPiece(std::string_view bytes, bool afterCr, ByteLoop loop) noexcept;
+// Writes the piece's `units` in `form` (its counts' Units; Utf8 only when its check is not
+// Invalid) at `out`.
+void DecodePiece(std::string_view bytes, bool afterCr, ByteForm form, char16_t* out, size_t units,
+                 ByteLoop loop);
+
 // Units of `text` once every LF not after a CR has one, and that text written at `out`.
 size_t UnitsWithCrLf(automation::TextView text) noexcept;
 void CopyWithCrLf(automation::TextView text, char16_t* out) noexcept;

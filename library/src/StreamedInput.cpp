@@ -1,11 +1,15 @@
 #include "StreamedInput.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "LargeMemory.h"
+#include "ParallelConversion.h"
+#include "ParallelTasks.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
 #include "automation/Interruption.h"
@@ -85,14 +89,33 @@ std::optional<Form> FormOfCodePage(std::string_view codePage) {
   return std::nullopt;
 }
 
-}  // namespace
+// The form the head of a file settles, `markBytes` set to its UTF-8 mark's; nullopt for a file
+// not to stream (UTF-16 by its mark, or a code page ICU decodes).
+std::optional<Form> FormOfHead(std::string_view head, std::string_view codePage, size_t& markBytes) {
+  markBytes = 0;
+  if (head.starts_with(kUtf8Mark)) {
+    markBytes = kUtf8Mark.size();
+    return Form::Utf8;  // whatever the code page
+  }
+  if (head.starts_with(kUtf16LittleMark) || head.starts_with(kUtf16BigMark)) return std::nullopt;
+  return FormOfCodePage(codePage);
+}
 
-StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
-                             const StreamOptions& options) {
+// The builder's limit for a text appended to it.
+size_t UnitLimit(const StringBuilder& builder, const StreamOptions& options) {
+  const size_t limit = static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2;
+  return options.unitLimit > 0 ? std::min(limit, options.unitLimit) : limit;
+}
+
+size_t StretchBytes(const StreamOptions& options, size_t usual) {
+  return options.stretchBytes == 0 ? usual : std::max(options.stretchBytes, StreamOptions::kMinStretchBytes);
+}
+
+StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
+                                const StreamOptions& options) {
   if (file.Size() > kLargestFile) automation::Raise(errors::OutOfMemory);
-  const size_t stretch = std::max(options.stretchBytes, StreamOptions::kMinStretchBytes);
-  size_t limit = static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2;
-  if (options.unitLimit > 0) limit = std::min(limit, options.unitLimit);
+  const size_t stretch = StretchBytes(options, StreamOptions::kStretchBytes);
+  const size_t limit = UnitLimit(builder, options);
   const SourceDecoder::Options decoding{1, 0, options.loop};
   Room room(builder, file.Size(), limit);
   // One byte more than the file reports, so that its end is seen in the same stretch.
@@ -124,17 +147,9 @@ StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std
     }
     if (first) {
       first = false;
-      const std::string_view head(buffer.data(), filled);
-      if (head.starts_with(kUtf8Mark)) {
-        form = Form::Utf8;  // whatever the code page
-        markBytes = kUtf8Mark.size();
-      } else if (head.starts_with(kUtf16LittleMark) || head.starts_with(kUtf16BigMark)) {
-        return StreamOutcome::NeedsWholeFile;
-      } else if (const std::optional<Form> named = FormOfCodePage(codePage)) {
-        form = *named;
-      } else {
-        return StreamOutcome::NeedsWholeFile;
-      }
+      const std::optional<Form> settled = FormOfHead(std::string_view(buffer.data(), filled), codePage, markBytes);
+      if (!settled) return StreamOutcome::NeedsWholeFile;
+      form = *settled;
     }
     if (!atEnd && buffer.size() < stretch) {  // a file longer than it said: a larger buffer
       buffer.Resize(std::min(buffer.size() * 2, stretch));
@@ -187,6 +202,118 @@ StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std
   if (holdsNul) return StreamOutcome::HoldsNul;
   builder.CommitAppend(written);
   return StreamOutcome::Appended;
+}
+
+// What a worker found in its stretch of the file: where the stretch starts and ends, and what its
+// scan counted. Read a second time, a stretch that gives another finding has changed.
+struct StretchScan {
+  size_t begin = 0, end = 0;
+  bool whole = false;  // false: the file ended before the stretch did
+  PieceCounts counts;
+  bool nul = false;
+  bool operator==(const StretchScan&) const = default;
+};
+
+StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
+                              const StreamOptions& options, size_t workers) {
+  const size_t size = file.Size();
+  if (size > kLargestFile) automation::Raise(errors::OutOfMemory);
+  char head[kUtf8Mark.size()];
+  size_t first = 0;  // where the text starts, past a mark
+  const std::optional<Form> settled =
+      FormOfHead(std::string_view(head, std::min(size, file.ReadAt(head, sizeof head, 0))), codePage, first);
+  if (!settled) return StreamOutcome::NeedsWholeFile;
+
+  // Stretch t is about the bytes from first + t * stretch, its ends moved off UTF-8 continuation
+  // bytes (three at most: no more follow a lead byte), so that none splits a character of UTF-8;
+  // a worker reads the byte before it too, to tell whether an LF first in it follows a CR.
+  const size_t stretch = StretchBytes(options, StreamOptions::kWorkerStretchBytes);
+  constexpr size_t kMaxContinuation = 3;
+  const size_t count = (size - first + stretch - 1) / stretch;
+  workers = std::max<size_t>(std::min(workers, count), 1);
+  // The workers' buffers, made here at once: a worker that allocates first makes a heap of its own.
+  const size_t bufferBytes = 1 + stretch + kMaxContinuation;
+  files::FileBytes buffers;
+  buffers.Resize(workers * bufferBytes);
+  const auto readStretch = [&](size_t worker, size_t t, const auto& decode) {
+    char* buffer = buffers.data() + worker * bufferBytes;
+    const size_t nominal = first + t * stretch;
+    const size_t from = t > 0 ? nominal - 1 : nominal;
+    const size_t to = std::min(size, nominal + stretch + kMaxContinuation);
+    StretchScan scan;
+    if (file.ReadAt(buffer, to - from, from) < to - from) return scan;
+    const auto byteAt = [&](size_t at) { return static_cast<unsigned char>(buffer[at - from]); };
+    const auto offContinuation = [&](size_t at) {
+      for (size_t k = 0; k < kMaxContinuation && at < size && IsContinuation(byteAt(at)); ++k) ++at;
+      return at;
+    };
+    scan.whole = true;
+    scan.begin = t > 0 ? offContinuation(nominal) : nominal;
+    scan.end = t + 1 < count ? offContinuation(nominal + stretch) : size;
+    const std::string_view bytes(buffer + (scan.begin - from), scan.end - scan.begin);
+    const bool afterCr = t > 0 && byteAt(scan.begin - 1) == '\r';
+    scan.counts = ScanPiece(bytes, afterCr, options.loop);
+    scan.nul = std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
+    decode(scan, bytes, afterCr);
+    return scan;
+  };
+  const auto grew = [&] {
+    char next;
+    return file.ReadAt(&next, 1, size) > 0;
+  };
+
+  TaskCrew crew(workers);
+  std::vector<StretchScan> scans(count);
+  crew.Run(count, [&](size_t worker, size_t t) {
+    scans[t] = readStretch(worker, t, [](const StretchScan&, std::string_view, bool) {});
+  });
+  Utf8Check check = Utf8Check::Ascii;
+  bool holdsNul = false;
+  for (size_t t = 0; t < count; ++t) {
+    // A stretch cut short, or ends that its neighbours saw as other bytes: the file changed.
+    if (!scans[t].whole || (t > 0 && scans[t].begin != scans[t - 1].end)) return StreamOutcome::NeedsWholeFile;
+    check = std::max(check, scans[t].counts.check);
+    holdsNul = holdsNul || scans[t].nul;
+  }
+  if (grew()) return StreamOutcome::NeedsWholeFile;
+  Form form = *settled;
+  if (form == Form::Utf8 && check == Utf8Check::Invalid) return StreamOutcome::NeedsWholeFile;
+  if (form == Form::Undecided) form = check == Utf8Check::MultiByte ? Form::Utf8 : Form::Windows1252;
+  const ByteForm byteForm = form == Form::Utf8 ? ByteForm::Utf8 : ByteForm::Windows1252;
+  std::vector<size_t> offsets(count + 1, 0);
+  for (size_t t = 0; t < count; ++t)
+    offsets[t + 1] = offsets[t] + scans[t].counts.Units(byteForm, scans[t].end - scans[t].begin);
+  const size_t units = offsets[count];
+  // Said before the room is made, and before any NUL counts, as for the whole file.
+  if (units > UnitLimit(builder, options)) automation::Raise(errors::Overflow);
+  if (holdsNul) return StreamOutcome::HoldsNul;
+  char16_t* room = builder.AppendRoom(units);
+  PreferHugePages(room, units * sizeof(char16_t));  // fresh storage, written once from front to back
+
+  if (options.betweenReadings) options.betweenReadings();
+  // A stretch is decoded only as it was scanned: the same bytes for all its counts, which tell its
+  // room, and for the form.
+  std::atomic<bool> changed{false};
+  crew.Run(count, [&](size_t worker, size_t t) {
+    if (changed.load(std::memory_order_relaxed)) return;
+    const auto decode = [&](const StretchScan& scan, std::string_view bytes, bool afterCr) {
+      if (scan == scans[t])
+        DecodePiece(bytes, afterCr, byteForm, room + offsets[t], offsets[t + 1] - offsets[t], options.loop);
+    };
+    if (readStretch(worker, t, decode) != scans[t]) changed.store(true, std::memory_order_relaxed);
+  });
+  if (changed.load() || grew()) return StreamOutcome::NeedsWholeFile;
+  builder.CommitAppend(units);
+  return StreamOutcome::Appended;
+}
+
+}  // namespace
+
+StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
+                             const StreamOptions& options) {
+  const size_t workers = options.workers > 0 ? options.workers : ConversionWorkers(file.Size());
+  return workers > 1 ? AppendOnWorkers(builder, file, codePage, options, workers)
+                     : AppendOnOneWorker(builder, file, codePage, options);
 }
 
 }  // namespace vindral

@@ -1,7 +1,9 @@
 #pragma once
 // A regular source file in the byte forms (no byte-order mark or the UTF-8 one; no code page named
-// but the ANSI one) decoded into a builder a stretch at a time through one small buffer, so that
-// the file's bytes are never all held at once:
+// but the ANSI one) decoded into a builder a stretch at a time, so that the file's bytes are never
+// all held at once. One worker reads and decodes its stretches through one small buffer; several
+// read theirs twice, each through a buffer of its own: first to scan them (is it UTF-8? how many
+// units?), then, at the offsets those counts give, to decode them straight into the builder.
 //
 //   files::InputFile file(path);
 //   switch (AppendStreamed(builder, file, codePage)) {
@@ -12,9 +14,11 @@
 //
 // The text is the one the whole-buffer decoding in InputText.cpp gives, which stays its plain
 // twin. File errors raise as files::ReadBytes raises them, 6 for a text too long for the builder;
-// on any error the builder's text and capacity stay as they were.
+// on any error the builder's text and capacity stay as they were. A file that changes between the
+// two readings of the workers, or is longer or shorter than it was at opening, NeedsWholeFile.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "FileHelpers.h"
@@ -31,13 +35,18 @@ inline constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 struct StreamOptions {
   // Small enough to stay in cache between the read and the two passes of the decoding.
   static constexpr size_t kStretchBytes = size_t{1} << 20;
+  // A worker's stretch stays in its core's own cache from the read to the scan (or the decoding),
+  // and the workers' buffers together are a small part of a large file.
+  static constexpr size_t kWorkerStretchBytes = size_t{256} << 10;
   // Any shorter and a stretch might hold no place to end at that splits no character.
   static constexpr size_t kMinStretchBytes = 8;
 
   bool stream = true;  // false: the whole file read first and decoded in one go
-  size_t stretchBytes = kStretchBytes;
+  size_t stretchBytes = 0;  // 0: kStretchBytes on one worker, kWorkerStretchBytes on several
   ByteLoop loop = WidestByteLoop();
   size_t unitLimit = 0;  // units the builder may take in; 0: as many as its 32-bit count allows
+  size_t workers = 0;    // 0: ConversionWorkers of the file's size
+  std::function<void()> betweenReadings;  // for tests: changes the file after the workers' scan
 };
 
 enum class StreamOutcome : uint8_t { Appended, HoldsNul, NeedsWholeFile };
