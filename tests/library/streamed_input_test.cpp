@@ -1,6 +1,7 @@
-// A source file decoded a stretch at a time against the same file read whole and decoded in one
-// go: the same text, capacity and error for files that put every kind of byte at every stretch
-// edge, with the UTF-8 guess overturned far into the file.
+// A source file decoded a stretch at a time, on one worker and on several, against the same file
+// read whole and decoded in one go: the same text, capacity and error for files that put every
+// kind of byte at every stretch edge, with the UTF-8 guess overturned far into the file, and for
+// files that change between the workers' two readings.
 #include "StreamedInput.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ using automation::TextView;
 using testing_files::TempFolder;
 
 constexpr ByteLoop kAllLoops[] = {ByteLoop::Plain, ByteLoop::Sse2, ByteLoop::Avx2};
+// One worker, and several: up to more than a small file has stretches.
+constexpr size_t kWorkerCounts[] = {1, 2, 3, 5};
 
 struct Outcome {
   Text text;
@@ -65,11 +68,27 @@ StreamOptions Whole() {
   return options;
 }
 
-StreamOptions Stretches(size_t bytes, ByteLoop loop = WidestByteLoop()) {
+StreamOptions Stretches(size_t bytes, ByteLoop loop = WidestByteLoop(), size_t workers = 0) {
   StreamOptions options;
   options.stretchBytes = bytes;
   options.loop = loop;
+  options.workers = workers;
   return options;
+}
+
+// Workers and byte loop of one reading.
+struct Run {
+  size_t workers;
+  ByteLoop loop;
+};
+
+// Every byte loop on one worker, then one reading on several, their count (2 to 5) and loop taken
+// in turn: what several add is where their stretches meet, which the stretches' size sets.
+std::vector<Run> RunsFor(size_t turn) {
+  std::vector<Run> runs;
+  for (ByteLoop loop : kAllLoops) runs.push_back({1, loop});
+  runs.push_back({2 + turn % 4, kAllLoops[turn / 4 % std::size(kAllLoops)]});
+  return runs;
 }
 
 // Whether the stretches take `bytes`: not UTF-16 by its mark, nor broken UTF-8 after a UTF-8
@@ -83,9 +102,9 @@ StreamOutcome ExpectedOutcome(std::string_view bytes, std::string_view codePage)
   return bytes.find('\0') != std::string_view::npos ? StreamOutcome::HoldsNul : StreamOutcome::Appended;
 }
 
-// Each file against its whole-buffer decoding, in stretches of every size in `sizes`, by every
-// byte loop, for each of `codePages` (one that ICU decodes, or an unknown one, leaves the
-// stretches alone but for a UTF-8 mark); the stretches take what they should.
+// Each file against its whole-buffer decoding, in stretches of every size in `sizes`, on one
+// worker and on several, by every byte loop, for each of `codePages` (one that ICU decodes, or an
+// unknown one, leaves the stretches alone but for a UTF-8 mark); the stretches take what they should.
 void ExpectStreamedAsWhole(const TempFolder& folder, const std::vector<std::string>& files,
                            const std::vector<size_t>& sizes,
                            std::initializer_list<const char*> codePages = {"", "windows-1252"}) {
@@ -96,16 +115,17 @@ void ExpectStreamedAsWhole(const TempFolder& folder, const std::vector<std::stri
       const Outcome whole = AppendTo(path, codePage, Whole());
       const StreamOutcome expected = ExpectedOutcome(files[f], codePage);
       for (size_t size : sizes) {
-        for (ByteLoop loop : kAllLoops) {
+        for (const Run& run : RunsFor(f * 7 + size)) {
           const auto context = [&] {
             return "file " + std::to_string(f) + " (" + std::to_string(files[f].size()) + " bytes), code page '" +
-                   codePage + "', stretches of " + std::to_string(size) + ", loop " +
-                   std::to_string(static_cast<int>(loop));
+                   codePage + "', stretches of " + std::to_string(size) + ", " + std::to_string(run.workers) +
+                   " workers, loop " + std::to_string(static_cast<int>(run.loop));
           };
-          ASSERT_EQ(AppendTo(path, codePage, Stretches(size, loop)), whole) << context();
+          const StreamOptions options = Stretches(size, run.loop, run.workers);
+          ASSERT_EQ(AppendTo(path, codePage, options), whole) << context();
           StringBuilder builder;
           files::InputFile file(path);
-          ASSERT_EQ(AppendStreamed(builder, file, codePage, Stretches(size, loop)), expected) << context();
+          ASSERT_EQ(AppendStreamed(builder, file, codePage, options), expected) << context();
         }
       }
     }
@@ -184,8 +204,9 @@ TEST(StreamedInput, RandomFilesInRandomStretches) {
     const Text path = folder.Path("in.bas");
     const Outcome whole = AppendTo(path, "", Whole());
     const size_t size = 8 + random() % 24;
-    ASSERT_EQ(AppendTo(path, "", Stretches(size, kAllLoops[round % 3])), whole)
-        << "round " << round << ", stretches of " << size;
+    const size_t workers = 1 + random() % 5;
+    ASSERT_EQ(AppendTo(path, "", Stretches(size, kAllLoops[round % 3], workers)), whole)
+        << "round " << round << ", stretches of " << size << ", " << workers << " workers";
   }
 }
 
@@ -203,10 +224,13 @@ TEST(StreamedInput, CapacityIsThatOfOneAppend) {
     once.Append(u"kept");
     once.Append(text);
     for (size_t size : {8, 100, 1 << 20}) {
-      const Outcome streamed = AppendTo(folder.Path("in.bas"), "", Stretches(size), chunk);
-      EXPECT_EQ(streamed.error, 0);
-      EXPECT_EQ(streamed.text, once.ToString());
-      EXPECT_EQ(streamed.capacity, once.Capacity()) << "chunk " << chunk << ", stretches of " << size;
+      for (size_t workers : kWorkerCounts) {
+        const Outcome streamed = AppendTo(folder.Path("in.bas"), "", Stretches(size, WidestByteLoop(), workers), chunk);
+        EXPECT_EQ(streamed.error, 0);
+        EXPECT_EQ(streamed.text, once.ToString());
+        EXPECT_EQ(streamed.capacity, once.Capacity())
+            << "chunk " << chunk << ", stretches of " << size << ", " << workers << " workers";
+      }
     }
   }
 }
@@ -251,6 +275,28 @@ TEST(StreamedInput, LargeFileOnOneWorker) {
   SetConversionThreads(0);
 }
 
+// Large enough for several workers: AppendInputFile itself reads on them, in its own stretches,
+// with the text of the whole-buffer path, a mark or none, UTF-8 or not.
+TEST(StreamedInput, LargeFileOnSeveralWorkers) {
+  TempFolder folder;
+  std::mt19937 random(7);
+  std::string bytes;
+  const char* kLines[] = {"Dim x As Long\r\n", "' caf\xC3\xA9\n", "x = \"\xF0\x9F\x98\x80\"\r\n", "\n", "If a Then\r"};
+  while (bytes.size() < (size_t{3} << 20)) bytes += kLines[random() % std::size(kLines)];
+  folder.Write("utf8.bas", bytes);
+  folder.Write("ansi.bas", bytes + "\xE9\n");
+  folder.Write("marked.bas", std::string(kUtf8Mark) + bytes);
+  folder.Write("broken.bas", std::string(kUtf8Mark) + bytes + "\xE9\n");
+  SetConversionThreads(4);
+  for (const char* name : {"utf8.bas", "ansi.bas", "marked.bas", "broken.bas"}) {
+    StringBuilder builder;
+    AppendInputFile(builder, folder.Path(name));
+    const Outcome whole = AppendTo(folder.Path(name), "", Whole());
+    EXPECT_EQ(u"kept" + builder.ToString(), whole.text) << name;
+  }
+  SetConversionThreads(0);
+}
+
 // NUL characters are refused as the whole-buffer path refuses them, wherever they are, and the
 // builder keeps its text and capacity.
 TEST(StreamedInput, NulCharactersLeaveTheBuilderAsItWas) {
@@ -263,13 +309,15 @@ TEST(StreamedInput, NulCharactersLeaveTheBuilderAsItWas) {
     folder.Write("nul.bas", bytes);
     const Text path = folder.Path("nul.bas");
     for (size_t size : {8, 33, 1 << 20}) {
-      const Outcome streamed = AppendTo(path, "", Stretches(size));
-      EXPECT_EQ(streamed.error, kInvalidFileFormat);
-      EXPECT_EQ(streamed.description, u"Invalid file format: " + path +
-                                          u" holds NUL characters, which no VB source does (a binary file, or "
-                                          u"UTF-16 text without a byte-order mark)");
-      EXPECT_EQ(streamed.text, u"kept");
-      EXPECT_EQ(streamed.capacity, kept.Capacity());
+      for (size_t workers : kWorkerCounts) {
+        const Outcome streamed = AppendTo(path, "", Stretches(size, WidestByteLoop(), workers));
+        EXPECT_EQ(streamed.error, kInvalidFileFormat);
+        EXPECT_EQ(streamed.description, u"Invalid file format: " + path +
+                                            u" holds NUL characters, which no VB source does (a binary file, or "
+                                            u"UTF-16 text without a byte-order mark)");
+        EXPECT_EQ(streamed.text, u"kept");
+        EXPECT_EQ(streamed.capacity, kept.Capacity());
+      }
     }
   }
 }
@@ -288,15 +336,18 @@ TEST(StreamedInput, TextTooLongForTheBuilderIsOverflow) {
     const size_t units = InputTextFromBytes(bytes).size();
     const bool nul = bytes.find('\0') != std::string::npos;
     for (size_t size : {8, 64, 1 << 20}) {
-      for (size_t limit : {units - 1, units}) {
-        StreamOptions options = Stretches(size);
-        options.unitLimit = limit;
-        const Outcome streamed = AppendTo(folder.Path("in.bas"), "", options);
-        const int32_t expected = limit < units ? automation::errors::Overflow : nul ? kInvalidFileFormat : 0;
-        EXPECT_EQ(streamed.error, expected) << bytes.size() << " bytes, stretches of " << size << ", limit " << limit;
-        if (expected != 0) {
-          EXPECT_EQ(streamed.text, u"kept");
-          EXPECT_EQ(streamed.capacity, kept.Capacity());
+      for (size_t workers : kWorkerCounts) {
+        for (size_t limit : {units - 1, units}) {
+          StreamOptions options = Stretches(size, WidestByteLoop(), workers);
+          options.unitLimit = limit;
+          const Outcome streamed = AppendTo(folder.Path("in.bas"), "", options);
+          const int32_t expected = limit < units ? automation::errors::Overflow : nul ? kInvalidFileFormat : 0;
+          EXPECT_EQ(streamed.error, expected) << bytes.size() << " bytes, stretches of " << size << ", " << workers
+                                              << " workers, limit " << limit;
+          if (expected != 0) {
+            EXPECT_EQ(streamed.text, u"kept");
+            EXPECT_EQ(streamed.capacity, kept.Capacity());
+          }
         }
       }
     }
@@ -319,25 +370,113 @@ TEST(StreamedInput, FileThatGrowsOrShrinksIsReadToItsEnd) {
   }
 }
 
+// On several workers, a file longer or shorter than at opening is left to the whole-file path,
+// which reads it to its end; the builder stays as it was.
+TEST(StreamedInput, FileThatGrowsOrShrinksGoesWholeOnSeveralWorkers) {
+  TempFolder folder;
+  const std::string start = std::string(500, 'a') + "\n";
+  for (const std::string& later : {start + "caf\xC3\xA9\n" + std::string(5000, 'b'), std::string("short\n")}) {
+    folder.Write("in.bas", start);
+    files::InputFile file(folder.Path("in.bas"));
+    folder.Write("in.bas", later);
+    for (size_t size : {8, 64, 1 << 20}) {
+      for (size_t workers : {2, 5}) {
+        StringBuilder builder;
+        builder.Append(u"kept");
+        EXPECT_EQ(AppendStreamed(builder, file, {}, Stretches(size, WidestByteLoop(), workers)),
+                  StreamOutcome::NeedsWholeFile)
+            << later.size() << " bytes, stretches of " << size << ", " << workers << " workers";
+        EXPECT_EQ(builder.ToString(), u"kept");
+      }
+    }
+  }
+}
+
+// A file that changes after the workers' scan, before they decode, gives the text (or the error)
+// of the file as it is then, read whole: longer, shorter, or as long with other counts, another
+// form, a NUL, a character moved over a stretch edge, or only other letters. Never a text of the
+// first counts, nor a decoding by a form its bytes no longer fit.
+TEST(StreamedInput, FileThatChangesBetweenTheReadings) {
+  std::string ascii, utf8;
+  for (int i = 0; i < 12; ++i) {
+    ascii += "Dim a" + std::to_string(i) + "\r\n";
+    utf8 += "' caf\xC3\xA9 " + std::to_string(i) + "\r\n";
+  }
+  const auto replaced = [](std::string bytes, size_t at, std::string_view by) { return bytes.replace(at, by.size(), by); };
+  struct Change {
+    std::string before, after;
+  };
+  std::vector<Change> changes = {
+      {ascii, ascii + "more\r\n"},
+      {ascii, ascii.substr(0, ascii.size() / 2)},
+      {ascii, ""},
+      {ascii, replaced(ascii, 20, "d")},              // as many units of the same kinds
+      {ascii, replaced(ascii, 20, "\xC3\xA9")},       // now UTF-8
+      {ascii, replaced(ascii, 20, "\xE9")},           // still Windows-1252, but no longer ASCII
+      {ascii, replaced(ascii, 7, " ")},               // a CR gone: one more unit
+      {ascii, replaced(ascii, 30, std::string(1, '\0'))},
+      {utf8, replaced(utf8, 6, "x")},                 // UTF-8 broken: room for fewer units than it takes
+      {utf8, replaced(utf8, 5, "\xC3\xA9\xC3\xA9")},  // as many bytes, fewer units
+  };
+  // A four-byte character moved on a byte at a time, over the edges of short stretches.
+  const std::string wide = utf8 + "\xF0\x9F\x98\x80" + std::string(40, 'z') + "\r\n";
+  for (size_t by = 1; by <= 12; ++by) {
+    std::string moved = wide;
+    std::rotate(moved.begin() + static_cast<std::ptrdiff_t>(utf8.size()),
+                moved.begin() + static_cast<std::ptrdiff_t>(utf8.size() + 4),
+                moved.begin() + static_cast<std::ptrdiff_t>(utf8.size() + 4 + by));
+    changes.push_back({wide, moved});
+  }
+  TempFolder folder;
+  const Text path = folder.Path("in.bas");
+  for (size_t c = 0; c < changes.size(); ++c) {
+    folder.Write("in.bas", changes[c].after);
+    const Outcome expected = AppendTo(path, "", Whole());
+    for (size_t size : {8, 13, 64}) {
+      for (size_t workers : {2, 3, 5}) {
+        StreamOptions options = Stretches(size, kAllLoops[(c + size) % 3], workers);
+        int changed = 0;
+        options.betweenReadings = [&] {
+          folder.Write("in.bas", changes[c].after);
+          ++changed;
+        };
+        folder.Write("in.bas", changes[c].before);
+        EXPECT_EQ(AppendTo(path, "", options), expected)
+            << "change " << c << ", stretches of " << size << ", " << workers << " workers";
+        EXPECT_EQ(changed, 1);
+      }
+    }
+  }
+}
+
 // The script's limits are checked as the stretches are read; a stop leaves the builder alone.
+// Several workers check on the calling thread, at least once in each of their readings.
 TEST(StreamedInput, InterruptionIsCheckedBetweenStretches) {
   TempFolder folder;
   folder.Write("in.bas", std::string(1000, 'a') + "\n");
+  StringBuilder kept;
+  kept.Append(u"kept");
   static int checks;
   static int stopAt;
   const automation::InterruptionCheck old = automation::SetInterruptionCheck([] {
     if (++checks == stopAt) automation::Raise(automation::errors::OutOfMemory, u"stopped");
   });
-  checks = 0;
-  stopAt = 0;
-  AppendTo(folder.Path("in.bas"), "", Stretches(100));
-  EXPECT_GE(checks, 10);
-  checks = 0;
-  stopAt = 5;
-  const Outcome stopped = AppendTo(folder.Path("in.bas"), "", Stretches(100));
+  for (size_t workers : kWorkerCounts) {
+    const StreamOptions options = Stretches(100, WidestByteLoop(), workers);
+    checks = 0;
+    stopAt = 0;
+    AppendTo(folder.Path("in.bas"), "", options);
+    EXPECT_GE(checks, workers == 1 ? 10 : 2) << workers << " workers";
+    for (int stop : workers == 1 ? std::vector<int>{1, 5} : std::vector<int>{1, 2}) {
+      checks = 0;
+      stopAt = stop;
+      const Outcome stopped = AppendTo(folder.Path("in.bas"), "", options);
+      EXPECT_EQ(stopped.description, u"stopped") << workers << " workers, stopped at check " << stop;
+      EXPECT_EQ(stopped.text, u"kept");
+      EXPECT_EQ(stopped.capacity, kept.Capacity());
+    }
+  }
   automation::SetInterruptionCheck(old);
-  EXPECT_EQ(stopped.description, u"stopped");
-  EXPECT_EQ(stopped.text, u"kept");
 }
 
 TEST(StreamedInput, FileErrorsAsForTheWholeFile) {
@@ -346,7 +485,8 @@ TEST(StreamedInput, FileErrorsAsForTheWholeFile) {
   for (const char* name : {"missing.bas", "no folder/a.bas", "folder.bas"}) {
     const Outcome whole = AppendTo(folder.Path(name), "", Whole());
     EXPECT_NE(whole.error, 0);
-    EXPECT_EQ(AppendTo(folder.Path(name), "", Stretches(8)), whole) << name;
+    for (size_t workers : kWorkerCounts)
+      EXPECT_EQ(AppendTo(folder.Path(name), "", Stretches(8, WidestByteLoop(), workers)), whole) << name;
   }
 }
 
