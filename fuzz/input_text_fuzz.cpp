@@ -10,8 +10,9 @@
 // below gives. Out: every ASCII copy loop of the encoder writes the same
 // bytes, and UTF-8, UTF-16 and Windows-1252 bytes read back as the text (a lone surrogate half as
 // U+FFFD, character references undone). The decoder's loops and pieces all give the same text,
-// and a file of the bytes read and decoded a stretch at a time the text, capacity and error of the
-// file read whole.
+// and a file of the bytes read and decoded a stretch at a time, on one worker or several, the
+// text, capacity and error of the file read whole; so does a file that changes between the
+// several workers' two readings, as it is after the change.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -239,25 +240,77 @@ FileOutcome AppendFile(TextView path, const char* codePage, const vindral::Strea
   return outcome;
 }
 
-// The bytes as a file (in memory), read in stretches of a few sizes by every loop and read whole.
-void CheckStretches(std::string_view bytes, size_t pick) {
+// The file (in memory) the stretch checks read, holding `bytes`.
+const Text& FileHolding(std::string_view bytes) {
   static const int fd = ::memfd_create("input", 0);
+  static const Text path = automation::FromUtf8("/proc/self/fd/" + std::to_string(fd));
   if (fd < 0 || ::ftruncate(fd, 0) != 0 ||
       ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
     Fail("no file to read", bytes, "");
-  const Text path = automation::FromUtf8("/proc/self/fd/" + std::to_string(fd));
+  return path;
+}
+
+vindral::StreamOptions WholeFile() {
+  vindral::StreamOptions whole;
+  whole.stream = false;
+  return whole;
+}
+
+// The bytes as a file, read in stretches of a few sizes by every loop on one worker, on a few
+// workers by one loop each, and read whole.
+void CheckStretches(std::string_view bytes, size_t pick) {
+  const Text& path = FileHolding(bytes);
+  constexpr vindral::ByteLoop kLoops[] = {vindral::ByteLoop::Plain, vindral::ByteLoop::Sse2, vindral::ByteLoop::Avx2};
   for (const char* codePage : {"", "windows-1252", kCodePages[pick]}) {
-    vindral::StreamOptions whole;
-    whole.stream = false;
-    const FileOutcome expected = AppendFile(path, codePage, whole);
+    const FileOutcome expected = AppendFile(path, codePage, WholeFile());
     for (size_t stretch : {size_t{8}, size_t{8} + bytes.size() % 29, size_t{1} << 20}) {
-      for (vindral::ByteLoop loop : {vindral::ByteLoop::Plain, vindral::ByteLoop::Sse2, vindral::ByteLoop::Avx2}) {
-        vindral::StreamOptions options;
-        options.stretchBytes = stretch;
-        options.loop = loop;
-        if (AppendFile(path, codePage, options) != expected) Fail("the stretches read another text", bytes, codePage);
+      for (size_t workers : {1, 2, 3, 5}) {
+        for (size_t k = 0; k < std::size(kLoops); ++k) {
+          if (workers > 1 && k != (workers + stretch) % std::size(kLoops)) continue;
+          vindral::StreamOptions options;
+          options.stretchBytes = stretch;
+          options.loop = kLoops[k];
+          options.workers = workers;
+          if (AppendFile(path, codePage, options) != expected) Fail("the stretches read another text", bytes, codePage);
+        }
       }
     }
+  }
+}
+
+// The bytes as a file that changes after the workers' scan: a byte replaced, cut short, or longer.
+// What they give is what the file read whole gives after the change (before it, for a file the
+// workers leave alone: a NUL, a UTF-16 mark).
+void CheckChangeBetweenReadings(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const auto b = static_cast<unsigned char>(bytes[0]);
+  std::string after(bytes);
+  switch (b % 3) {
+    case 0:
+      after[b * 31u % after.size()] = static_cast<char>(bytes.back() ^ 0x80);
+      break;
+    case 1:
+      after.resize(after.size() / 2);
+      break;
+    default:
+      after.append(bytes.substr(0, 5));
+  }
+  const Text& path = FileHolding(after);
+  const FileOutcome changed = AppendFile(path, "", WholeFile());
+  FileHolding(bytes);
+  const FileOutcome unchanged = AppendFile(path, "", WholeFile());
+  for (size_t workers : {2, 3}) {
+    vindral::StreamOptions options;
+    options.stretchBytes = 8 + b % 13;
+    options.workers = workers;
+    bool ran = false;
+    options.betweenReadings = [&] {
+      FileHolding(after);
+      ran = true;
+    };
+    FileHolding(bytes);
+    if (AppendFile(path, "", options) != (ran ? changed : unchanged))
+      Fail("a file changed between the readings reads another text", bytes, "");
   }
 }
 
@@ -292,6 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckInput(bytes, pick);
   CheckDecoderLoops(bytes);
   CheckStretches(bytes, pick);
+  CheckChangeBetweenReadings(bytes);
 
   const Text units = Units(bytes, false);
   for (const char* codePage : {"", "windows-1252", "UTF-16LE"}) CheckOutput(units, codePage);

@@ -225,7 +225,8 @@ TEST(StreamedInput, CapacityIsThatOfOneAppend) {
     once.Append(text);
     for (size_t size : {8, 100, 1 << 20}) {
       for (size_t workers : kWorkerCounts) {
-        const Outcome streamed = AppendTo(folder.Path("in.bas"), "", Stretches(size, WidestByteLoop(), workers), chunk);
+        const Outcome streamed =
+            AppendTo(folder.Path("in.bas"), "", Stretches(size, WidestByteLoop(), workers), chunk);
         EXPECT_EQ(streamed.error, 0);
         EXPECT_EQ(streamed.text, once.ToString());
         EXPECT_EQ(streamed.capacity, once.Capacity())
@@ -402,7 +403,9 @@ TEST(StreamedInput, FileThatChangesBetweenTheReadings) {
     ascii += "Dim a" + std::to_string(i) + "\r\n";
     utf8 += "' caf\xC3\xA9 " + std::to_string(i) + "\r\n";
   }
-  const auto replaced = [](std::string bytes, size_t at, std::string_view by) { return bytes.replace(at, by.size(), by); };
+  const auto replaced = [](std::string bytes, size_t at, std::string_view by) {
+    return bytes.replace(at, by.size(), by);
+  };
   struct Change {
     std::string before, after;
   };
