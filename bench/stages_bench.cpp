@@ -100,10 +100,12 @@ BENCHMARK(BM_DecodeIntoBuilder)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The source read from a file into a builder on 1 thread, as codetint -j 1 reads an input:
-// through stretches of one small buffer, or whole first (stream 0); ASCII with CR LF, ASCII with
-// LF alone, UTF-8 with a few multi-byte characters, and that UTF-8 with one stray byte at its end
-// (the stretches read again as Windows-1252 from the first multi-byte one). Throughput in file bytes.
+// The source read from a file into a builder as codetint reads an input, on 1 thread (as with
+// -j 1) or on all (0): in stretches (on 1, through one small buffer; on several, each stretch read
+// twice, to scan it and to decode it), or whole first (stream 0); ASCII with CR LF, ASCII with LF
+// alone, UTF-8 with a few multi-byte characters, and that UTF-8 with one stray byte at its end
+// (one thread reads the stretches again as Windows-1252 from the first multi-byte one).
+// Throughput in file bytes.
 void BM_ReadInputFile(benchmark::State& state) {
   std::string bytes = automation::ToUtf8(Shared().source.View());
   if (state.range(1) == 1) std::erase(bytes, '\r');
@@ -120,7 +122,7 @@ void BM_ReadInputFile(benchmark::State& state) {
   ::close(fd);
   vindral::StreamOptions options;
   options.stream = state.range(0) == 1;
-  vindral::SetConversionThreads(1);
+  vindral::SetConversionThreads(static_cast<size_t>(state.range(2)));
   const Text name = automation::FromUtf8(path);
   for (auto _ : state) {
     StringBuilder builder;
@@ -134,8 +136,8 @@ void BM_ReadInputFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ReadInputFile)
-    ->ArgsProduct({{1, 0}, {0, 1, 2, 3}})
-    ->ArgNames({"stream", "form"})
+    ->ArgsProduct({{1, 0}, {0, 1, 2, 3}, {1, 0}})
+    ->ArgNames({"stream", "form", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
