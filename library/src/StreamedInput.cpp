@@ -218,10 +218,13 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
                               const StreamOptions& options, size_t workers) {
   const size_t size = file.Size();
   if (size > kLargestFile) automation::Raise(errors::OutOfMemory);
-  char head[kUtf8Mark.size()];
-  size_t first = 0;  // where the text starts, past a mark
-  const std::optional<Form> settled =
-      FormOfHead(std::string_view(head, std::min(size, file.ReadAt(head, sizeof head, 0))), codePage, first);
+  // The form the file's head settles, and where its text starts, past a mark.
+  const auto readHead = [&](size_t& start) {
+    char head[kUtf8Mark.size()];
+    return FormOfHead(std::string_view(head, std::min(size, file.ReadAt(head, sizeof head, 0))), codePage, start);
+  };
+  size_t first = 0;
+  const std::optional<Form> settled = readHead(first);
   if (!settled) return StreamOutcome::NeedsWholeFile;
 
   // Stretch t is about the bytes from first + t * stretch, its ends moved off UTF-8 continuation
@@ -302,7 +305,10 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
     };
     if (readStretch(worker, t, decode) != scans[t]) changed.store(true, std::memory_order_relaxed);
   });
-  if (changed.load() || grew()) return StreamOutcome::NeedsWholeFile;
+  // The head too: its mark, or its want of one, is in no stretch's counts.
+  size_t firstAgain = 0;
+  if (changed.load() || grew() || readHead(firstAgain) != settled || firstAgain != first)
+    return StreamOutcome::NeedsWholeFile;
   builder.CommitAppend(units);
   return StreamOutcome::Appended;
 }

@@ -395,8 +395,8 @@ TEST(StreamedInput, FileThatGrowsOrShrinksGoesWholeOnSeveralWorkers) {
 
 // A file that changes after the workers' scan, before they decode, gives the text (or the error)
 // of the file as it is then, read whole: longer, shorter, or as long with other counts, another
-// form, a NUL, a character moved over a stretch edge, or only other letters. Never a text of the
-// first counts, nor a decoding by a form its bytes no longer fit.
+// form, a NUL, a character moved over a stretch edge, a mark made or unmade, or only other
+// letters. Never a text of the first counts, nor a decoding by a form its bytes no longer fit.
 TEST(StreamedInput, FileThatChangesBetweenTheReadings) {
   std::string ascii, utf8;
   for (int i = 0; i < 12; ++i) {
@@ -420,6 +420,11 @@ TEST(StreamedInput, FileThatChangesBetweenTheReadings) {
       {ascii, replaced(ascii, 30, std::string(1, '\0'))},
       {utf8, replaced(utf8, 6, "x")},                 // UTF-8 broken: room for fewer units than it takes
       {utf8, replaced(utf8, 5, "\xC3\xA9\xC3\xA9")},  // as many bytes, fewer units
+      // The same counts, but a mark now, or no longer.
+      {"\xFF\xFF" + ascii, "\xFE\xFF" + ascii},
+      {"\xEF\xBB\xBE" + utf8, std::string(kUtf8Mark) + utf8},
+      {std::string(kUtf8Mark) + utf8, "\xEF\xBB\xBE" + utf8},
+      {std::string(kUtf8Mark) + ascii, "\xC3\xA9\xBF" + ascii},
   };
   // A four-byte character moved on a byte at a time, over the edges of short stretches.
   const std::string wide = utf8 + "\xF0\x9F\x98\x80" + std::string(40, 'z') + "\r\n";
