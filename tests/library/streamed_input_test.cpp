@@ -256,44 +256,28 @@ TEST(StreamedInput, GrowingRoomKeepsWhatWasDecoded) {
   EXPECT_EQ(AppendTo(folder.Path("in.bas"), "", Stretches(8 << 10)), whole);  // no block left: grown in place
 }
 
-// Larger than one default stretch, on one worker: AppendInputFile itself streams, with the text of
-// the whole-buffer path.
-TEST(StreamedInput, LargeFileOnOneWorker) {
-  TempFolder folder;
-  std::mt19937 random(5);
-  std::string bytes;
-  const char* kLines[] = {"Dim x As Long\r\n", "' caf\xC3\xA9\n", "x = \"\xE2\x82\xAC\"\r\n", "\n", "If a Then\r"};
-  while (bytes.size() < (size_t{3} << 20)) bytes += kLines[random() % std::size(kLines)];
-  folder.Write("utf8.bas", bytes);
-  folder.Write("ansi.bas", bytes + "\xE9\n");
-  SetConversionThreads(1);
-  for (const char* name : {"utf8.bas", "ansi.bas"}) {
-    StringBuilder builder;
-    AppendInputFile(builder, folder.Path(name));
-    const Outcome whole = AppendTo(folder.Path(name), "", Whole());
-    EXPECT_EQ(u"kept" + builder.ToString(), whole.text) << name;
-  }
-  SetConversionThreads(0);
-}
-
-// Large enough for several workers: AppendInputFile itself reads on them, in its own stretches,
-// with the text of the whole-buffer path, a mark or none, UTF-8 or not.
-TEST(StreamedInput, LargeFileOnSeveralWorkers) {
+// A file large enough to be read in many stretches, through AppendInputFile itself, on one worker
+// and on several (each in its own stretches), gives the text of the whole-buffer path: a mark or
+// none, UTF-8 or not.
+TEST(StreamedInput, LargeFileOnOneAndOnSeveralWorkers) {
   TempFolder folder;
   std::mt19937 random(7);
   std::string bytes;
-  const char* kLines[] = {"Dim x As Long\r\n", "' caf\xC3\xA9\n", "x = \"\xF0\x9F\x98\x80\"\r\n", "\n", "If a Then\r"};
+  const char* kLines[] = {"Dim x As Long\r\n", "' caf\xC3\xA9\n", "x = \"\xE2\x82\xAC\"\r\n",
+                          "x = \"\xF0\x9F\x98\x80\"\r\n", "\n", "If a Then\r"};
   while (bytes.size() < (size_t{3} << 20)) bytes += kLines[random() % std::size(kLines)];
   folder.Write("utf8.bas", bytes);
   folder.Write("ansi.bas", bytes + "\xE9\n");
   folder.Write("marked.bas", std::string(kUtf8Mark) + bytes);
   folder.Write("broken.bas", std::string(kUtf8Mark) + bytes + "\xE9\n");
-  SetConversionThreads(4);
-  for (const char* name : {"utf8.bas", "ansi.bas", "marked.bas", "broken.bas"}) {
-    StringBuilder builder;
-    AppendInputFile(builder, folder.Path(name));
-    const Outcome whole = AppendTo(folder.Path(name), "", Whole());
-    EXPECT_EQ(u"kept" + builder.ToString(), whole.text) << name;
+  for (size_t threads : {1, 4}) {
+    SetConversionThreads(threads);
+    for (const char* name : {"utf8.bas", "ansi.bas", "marked.bas", "broken.bas"}) {
+      StringBuilder builder;
+      AppendInputFile(builder, folder.Path(name));
+      const Outcome whole = AppendTo(folder.Path(name), "", Whole());
+      EXPECT_EQ(u"kept" + builder.ToString(), whole.text) << name << " on " << threads;
+    }
   }
   SetConversionThreads(0);
 }
