@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,10 +32,11 @@ LineColorizer::PaddedText Padded(TextView text) {
 }  // namespace
 
 AccurateColorizer::AccurateColorizer(const Markup& markup, TextView codeString, const KeyWordTable& keyWords,
-                                     VbLineLexer::Dialect dialect, EscapedWidths widths)
+                                     VbLineLexer::Dialect dialect, EscapedWidths widths, scan::Vectors vectors)
     : markup_(markup),
       keyWords_(keyWords),
       lexer_(dialect),
+      blockLexer_(dialect),
       widths_(widths),
       markString_(!codeString.empty()),
       markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
@@ -46,6 +48,7 @@ AccurateColorizer::AccurateColorizer(const Markup& markup, TextView codeString, 
       codeLine_(Padded(markup.codeLine)),
       longestOpener_(std::max({codeBlue_.size, codeGreen_.size, codeString_.size})),
       quickBits_(keyWords.QuickBits()),
+      avx2_(VINDRAL_HAS_AVX2_SCAN && vectors == scan::Vectors::Avx2),
       tab_(Padded(TextView())) {}
 
 void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin,
@@ -186,23 +189,151 @@ size_t NextCr(const char16_t* p, size_t i, size_t n) noexcept {
 // The most units ColorizeSourceLine makes room for at once; a longer line goes the escaped way.
 constexpr size_t kDirectRoom = size_t{1} << 16;
 
+// PutPadded with the vectors of `Scan`.
+template <class Scan>
+[[gnu::always_inline]] inline char16_t* Put(char16_t* d, const LineColorizer::PaddedText& piece) noexcept {
+#if VINDRAL_HAS_AVX2_SCAN
+  if constexpr (std::is_same_v<Scan, scan::Avx2Scan>) return scan::Avx2Scan::CopyUnitsPadded(d, piece.text.data(), piece.size);
+#endif
+  return PutPadded(d, piece);
+}
+
+// The units p[from] to p[to - 1], none of which the escaping rewrites but a space, at `d`: as in
+// EscapeRun, a space after a space or an LF, or at the text start (p[0], when not `front`), becomes
+// a no-break space. Vectors of Scan's escape step: reads p[from - 1] and up to a step past
+// p[to - 1], writes up to a step past what it copies.
+template <class Scan>
+[[gnu::always_inline]] inline char16_t* CopySpaced(const char16_t* p, size_t from, size_t to, bool front,
+                                                   char16_t* d) noexcept {
+  if (from == to) return d;
+  if (from == 0 && !front) {
+    *d++ = p[0] == u' ' ? char16_t{160} : p[0];
+    if (++from == to) return d;
+  }
+  if constexpr (Scan::kEscapeStep > 0) {
+    for (size_t k = from; k < to; k += Scan::kEscapeStep) Scan::CopyToEscapeStop(p + k, d + (k - from));
+    return d + (to - from);
+  } else {
+    for (; from < to; ++from) {
+      const char16_t c = p[from], before = p[from - 1];
+      *d++ = c == 32 && (before == 32 || before == 10) ? char16_t{160} : c;
+    }
+    return d;
+  }
+}
+
 }  // namespace
+
+template <class Scan>
+char16_t* AccurateColorizer::EscapeMasked(const char16_t* p, size_t from, size_t to, bool front,
+                                          char16_t* d) const noexcept {
+  while (from < to) {
+    const size_t stop = std::min(masks_.Next(masks_.escape, from), to);
+    d = CopySpaced<Scan>(p, from, stop, front, d);
+    if (stop == to) break;
+    const char16_t c = p[stop];
+    d = c == u'\t' ? Put<Scan>(d, tab_) : detail::PutCharacterReference(c, d);
+    from = stop + 1;
+  }
+  return d;
+}
+
+template <class Scan>
+size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, bool front, CodeWriter& out) {
+  const size_t n = ClassifyLine<Scan>(p, readable, masks_);
+  const size_t width = std::max<size_t>(8, tab_.size);  // the most a unit escapes to
+  if (n == VbLineMasks::kNoLine || n * width > kDirectRoom) return TextView::npos;
+
+  // LexLine, with the lookup of most words inline.
+  marks_.clear();
+  flags_ = 0;
+  uint32_t words = 0, previousBegin = 0, previousEnd = 0;
+  const SourceLine line{p, n, front, readable};
+  blockLexer_.Lex(p, n, masks_, state_, [&](const VbToken& token) {
+    const char16_t* const w = p + token.begin;
+    const size_t length = token.end - token.begin;
+    switch (token.kind) {
+      case VbToken::Kind::Word:
+        if (!token.ascii || !(token.begin > 0 || front) || ClassOf(w[length - 1]) == VbClass::TypeChar) {
+          LookUp(line, token, words, previousBegin, previousEnd);
+        } else if (KeyWordTable::QuickTest(quickBits_, w, length) & 1) {
+          // As LookUp finds such a word, making its place only when a context list asks.
+          const KeyWordTable::Match match = keyWords_.FindOnePadded(TextView(w, length), [&] {
+            return WordPlace(static_cast<int32_t>(words < 2 ? words : 2),
+                             words ? TextView(p + previousBegin, previousEnd - previousBegin + 1) : TextView());
+          });
+          flags_ |= match.procedureFlags;
+          if (match.entry >= 0) marks_.push_back(Mark{token.begin, token.end, MarkKind::KeyWord, 0, true});
+        }
+        [[fallthrough]];
+      case VbToken::Kind::MemberName:
+        ++words;
+        previousBegin = token.begin;
+        previousEnd = token.end;
+        break;
+      case VbToken::Kind::String:
+        if (markString_) marks_.push_back(Mark{token.begin, token.end, MarkKind::String});
+        break;
+      case VbToken::Kind::Comment:
+        marks_.push_back(Mark{token.begin, token.end, MarkKind::Comment});
+        break;
+    }
+  });
+
+  const size_t lineEndSize = out.DirectLineEndSize();
+  const size_t room = n * width + scan::kCopyOverrun + codeLine_.size +
+                      (markup_.numbers ? markup_.numbers->Size() : 0) +
+                      marks_.size() * (longestOpener_ + codeEndTag_.size) + lineEndSize;
+  char16_t* const first = out.Room(room);
+  char16_t* d = first;
+  if (WantsSeparator()) d = Put<Scan>(d, codeLine_);
+  if (markup_.numbers) d = markup_.numbers->Put(d);
+  size_t runStart = 0;
+  for (const Mark& mark : marks_) {
+    d = EscapeMasked<Scan>(p, runStart, mark.begin, front, d);
+    d = Put<Scan>(d, Opener(mark.kind));
+    d = mark.plain ? Scan::CopyUnitsPadded(d, p + mark.begin, mark.end - mark.begin)
+                   : EscapeMasked<Scan>(p, mark.begin, mark.end, front, d);
+    d = Put<Scan>(d, codeEndTag_);
+    runStart = mark.end;
+  }
+  d = EscapeMasked<Scan>(p, runStart, n, front, d);
+  d = Scan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
+  out.Commit(static_cast<size_t>(d - first));
+  return n;
+}
+
+#if VINDRAL_HAS_AVX2_SCAN
+VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLineAvx2(const char16_t* p, size_t readable, bool front,
+                                                                  CodeWriter& out) {
+  return ColorizeBlockLine<scan::Avx2Scan>(p, readable, front, out);
+}
+#endif
 
 size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
   if (widths_.plain || markupHasCr_ || !decorations_.empty() || !out.AcceptsDirect()) return TextView::npos;
   const char16_t* const p = text.data() + start;
   const size_t readable = text.size() - start;
+  const bool front = start > 0;
+  if (tabReplacement.data() != tabOf_ || tabReplacement.size() != tab_.size) {
+    tab_ = Padded(tabReplacement);
+    tabOf_ = tabReplacement.data();
+  }
+  // Most lines are of codes below 127: the block lexer reads them.
+#if VINDRAL_HAS_AVX2_SCAN
+  const size_t blockLine = avx2_ ? ColorizeBlockLineAvx2(p, readable, front, out)
+                                 : ColorizeBlockLine<scan::BaselineScan>(p, readable, front, out);
+#else
+  const size_t blockLine = ColorizeBlockLine<scan::BaselineScan>(p, readable, front, out);
+#endif
+  if (blockLine != TextView::npos) return start + blockLine;
+
   const size_t width = std::max<size_t>(8, tabReplacement.size());  // the most a unit escapes to
   const size_t limit = std::min(readable, kDirectRoom / 8);
   const size_t n = NextCr(p, 0, limit);
   if (n == limit ? limit != readable : !(n + 1 < readable && p[n + 1] == 10)) return TextView::npos;
   if (n * width > kDirectRoom) return TextView::npos;
-  const bool front = start > 0;
   LexLine(SourceLine{p, n, front, readable});
-  if (tabReplacement.data() != tabOf_ || tabReplacement.size() != tab_.size) {
-    tab_ = Padded(tabReplacement);
-    tabOf_ = tabReplacement.data();
-  }
   const TextView tab(tab_.text.data(), tab_.size);
 
   const size_t lineEndSize = n != readable ? out.DirectLineEndSize() : 0;

@@ -13,7 +13,9 @@
 #include <span>
 #include <vector>
 
+#include "CharacterScanAvx2.h"
 #include "LineColorizer.h"
+#include "VbBlockLexer.h"
 #include "VbLineLexer.h"
 #include "automation/Text.h"
 
@@ -39,7 +41,8 @@ struct EscapedWidths {
 class AccurateColorizer {
  public:
   AccurateColorizer(const Markup& markup, automation::TextView codeString, const KeyWordTable& keyWords,
-                    VbLineLexer::Dialect dialect, EscapedWidths widths);
+                    VbLineLexer::Dialect dialect, EscapedWidths widths,
+                    scan::Vectors vectors = scan::WidestVectors());
 
   struct SourceLine {
     const char16_t* units;
@@ -90,6 +93,17 @@ class AccurateColorizer {
 
   // Fills marks_ and flags_ for the line, positions in the source.
   void LexLine(const SourceLine& source);
+  // ColorizeSourceLine for a line VbBlockLexer reads (ClassifyLine), with the tab text in tab_:
+  // its length, or TextView::npos, having written nothing, for a line it leaves to the unit-by-unit
+  // way.
+  template <class Scan>
+  size_t ColorizeBlockLine(const char16_t* p, size_t readable, bool front, CodeWriter& out);
+#if VINDRAL_HAS_AVX2_SCAN
+  size_t ColorizeBlockLineAvx2(const char16_t* p, size_t readable, bool front, CodeWriter& out);
+#endif
+  // The escaping of p[from] to p[to - 1] of the line in masks_, at `d`; returns the end.
+  template <class Scan>
+  char16_t* EscapeMasked(const char16_t* p, size_t from, size_t to, bool front, char16_t* d) const noexcept;
   void AddDecorations();
   // Looks up a word that may be a keyword; marks it when it is one.
   void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin, uint32_t previousEnd);
@@ -102,6 +116,7 @@ class AccurateColorizer {
   const Markup& markup_;
   const KeyWordTable& keyWords_;
   VbLineLexer lexer_;
+  VbBlockLexer blockLexer_;
   VbLineLexer::State state_;
   EscapedWidths widths_;
   bool markString_;
@@ -109,6 +124,8 @@ class AccurateColorizer {
   LineColorizer::PaddedText codeBlue_, codeGreen_, codeString_, codeEndTag_, codeLine_;
   size_t longestOpener_;
   const uint64_t* quickBits_;  // the table's quick test, for the words worth a lookup
+  bool avx2_;                  // the block lexer's scans
+  VbLineMasks masks_;          // of the current line, for the block lexer
   // Of the current line.
   std::vector<Mark> marks_;
   uint8_t flags_ = 0;

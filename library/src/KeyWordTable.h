@@ -161,6 +161,10 @@ class KeyWordTable {
   // FindSimplePadded with one probe (1 or 2), inline for the colorizer's loop: most lookups end
   // in the slot of the word, or of the word without its last unit.
   Match FindOnePadded(TextView word, WordPlace& place, unsigned probe) const;
+  // FindOnePadded(word, place, 1), the place made by `makePlace()` only when a context list asks:
+  // most keywords answer from their slot.
+  template <class MakePlace>
+  Match FindOnePadded(TextView word, MakePlace&& makePlace) const;
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
   Match FindSimple(TextView word, WordPlace& place) const;
   // FindSimple for a word followed by at least 8 readable units, trying the texts `probes` (from
@@ -322,6 +326,18 @@ inline KeyWordTable::Match KeyWordTable::FindOnePadded(TextView word, WordPlace&
   if (!slot) return Match{};
   if (slot->freeEntry >= 0) return Match{slot->freeEntry, slot->freeFlag};
   return FindSimplePadded(word, place, probe);
+}
+
+template <class MakePlace>
+[[gnu::always_inline]] inline KeyWordTable::Match KeyWordTable::FindOnePadded(TextView word, MakePlace&& makePlace) const {
+  if (slots_.empty()) return Match{};
+  char16_t lowered[8];
+  LowerPrefix(word.data(), lowered);
+  const Slot* slot = FindLoweredPadded(lowered, word.data(), word.size());
+  if (!slot) return Match{};
+  if (slot->freeEntry >= 0) return Match{slot->freeEntry, slot->freeFlag};
+  WordPlace place = makePlace();
+  return FindSimplePadded(word, place, 1);
 }
 
 }  // namespace vindral
