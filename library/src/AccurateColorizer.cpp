@@ -245,7 +245,11 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   if (n == VbLineMasks::kNoLine || n * width > kDirectRoom) return TextView::npos;
 
   // LexLine, with the lookup of most words inline.
-  marks_.clear();
+  BlockMark* const marks = blockMarks_.data();
+  size_t count = 0;
+  auto mark = [&](const VbToken& token, MarkKind kind, bool plain) {
+    marks[count++] = BlockMark{static_cast<uint16_t>(token.begin), static_cast<uint16_t>(token.end), kind, plain};
+  };
   flags_ = 0;
   uint32_t words = 0, previousBegin = 0, previousEnd = 0;
   const SourceLine line{p, n, front, readable};
@@ -255,7 +259,9 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
     switch (token.kind) {
       case VbToken::Kind::Word:
         if (!token.ascii || !(token.begin > 0 || front) || ClassOf(w[length - 1]) == VbClass::TypeChar) {
+          marks_.clear();
           LookUp(line, token, words, previousBegin, previousEnd);
+          if (!marks_.empty()) mark(token, MarkKind::KeyWord, marks_[0].plain);
         } else if (KeyWordTable::QuickTest(quickBits_, w, length) & 1) {
           // As LookUp finds such a word, making its place only when a context list asks.
           const KeyWordTable::Match match = keyWords_.FindOnePadded(TextView(w, length), [&] {
@@ -263,7 +269,7 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
                              words ? TextView(p + previousBegin, previousEnd - previousBegin + 1) : TextView());
           });
           flags_ |= match.procedureFlags;
-          if (match.entry >= 0) marks_.push_back(Mark{token.begin, token.end, MarkKind::KeyWord, 0, true});
+          if (match.entry >= 0) mark(token, MarkKind::KeyWord, true);
         }
         [[fallthrough]];
       case VbToken::Kind::MemberName:
@@ -272,10 +278,10 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
         previousEnd = token.end;
         break;
       case VbToken::Kind::String:
-        if (markString_) marks_.push_back(Mark{token.begin, token.end, MarkKind::String});
+        if (markString_) mark(token, MarkKind::String, false);
         break;
       case VbToken::Kind::Comment:
-        marks_.push_back(Mark{token.begin, token.end, MarkKind::Comment});
+        mark(token, MarkKind::Comment, false);
         break;
     }
   });
@@ -283,13 +289,14 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   const size_t lineEndSize = out.DirectLineEndSize();
   const size_t room = n * width + scan::kCopyOverrun + codeLine_.size +
                       (markup_.numbers ? markup_.numbers->Size() : 0) +
-                      marks_.size() * (longestOpener_ + codeEndTag_.size) + lineEndSize;
+                      count * (longestOpener_ + codeEndTag_.size) + lineEndSize;
   char16_t* const first = out.Room(room);
   char16_t* d = first;
   if (WantsSeparator()) d = Put<Scan>(d, codeLine_);
   if (markup_.numbers) d = markup_.numbers->Put(d);
   size_t runStart = 0;
-  for (const Mark& mark : marks_) {
+  for (size_t m = 0; m < count; ++m) {
+    const BlockMark& mark = marks[m];
     d = EscapeMasked<Scan>(p, runStart, mark.begin, front, d);
     d = Put<Scan>(d, Opener(mark.kind));
     d = mark.plain ? Scan::CopyUnitsPadded(d, p + mark.begin, mark.end - mark.begin)

@@ -9,6 +9,7 @@
 // CodeEndTag when CodeString is set, a comment from its "'" or Rem to the line end in CodeGreen
 // ... CodeEndTag. The text between the markup is the escaped line, unchanged: the lexer reads the
 // source, and its positions are carried over to the escaped text.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -125,7 +126,15 @@ class AccurateColorizer {
   size_t longestOpener_;
   const uint64_t* quickBits_;  // the table's quick test, for the words worth a lookup
   bool avx2_;                  // the block lexer's scans
-  VbLineMasks masks_;          // of the current line, for the block lexer
+  // Of a line the block lexer reads: its masks and marks (fewer than its units).
+  struct BlockMark {
+    uint16_t begin;
+    uint16_t end;
+    MarkKind kind;
+    bool plain;
+  };
+  VbLineMasks masks_;
+  std::array<BlockMark, VbLineMasks::kUnits> blockMarks_;
   // Of the current line.
   std::vector<Mark> marks_;
   uint8_t flags_ = 0;

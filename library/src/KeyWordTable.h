@@ -273,10 +273,14 @@ inline size_t KeyWordTable::HashOf(const char16_t* prefix, size_t length, size_t
 
 inline void KeyWordTable::LowerPrefix(const char16_t* word, char16_t* lowered) noexcept {
 #if defined(__SSE2__)
+  // The constants from memory: the probe runs inside long loops, which would build them anew.
+  alignas(16) static constexpr char16_t kBeforeA[8] = {64, 64, 64, 64, 64, 64, 64, 64};
+  alignas(16) static constexpr char16_t kAfterZ[8] = {91, 91, 91, 91, 91, 91, 91, 91};
+  alignas(16) static constexpr char16_t kCase[8] = {32, 32, 32, 32, 32, 32, 32, 32};
+  auto constant = [](const char16_t* units) { return _mm_load_si128(reinterpret_cast<const __m128i*>(units)); };
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
-  const __m128i upper =
-      _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(v, _mm_set1_epi16(u'Z' + 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32))));
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(v, constant(kBeforeA)), _mm_cmplt_epi16(v, constant(kAfterZ)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), _mm_add_epi16(v, _mm_and_si128(upper, constant(kCase))));
 #else
   for (size_t i = 0; i < 8; ++i) lowered[i] = AsciiLower(word[i]);
 #endif

@@ -133,71 +133,86 @@ class VbBlockLexer {
     bool continuation = false;
     bool first = true;  // nothing but blanks before `i`
     size_t i = 0;       // the units before it are read
-    for (size_t at = masks.Next(masks.events, 0); at < n; at = masks.Next(masks.events, i)) {
-      // Between `i` and `at` stand punctuation and blanks: what a name after them is follows from
-      // the last unit that is no blank.
-      bool member = false, statement = statementAfter;
-      char16_t last = 0;
-      const size_t lastAt = masks.LastNonBlank(i, at);
-      if (lastAt != VbLineMasks::kNoLine) {
-        last = p[lastAt];
-        member = last == u'.';
-        statement = last == u':';  // not ":=", as "=" would be the last
-        first = continuation = false;
-      }
-      const char16_t c = p[at];
-      if (c == u'"') {
-        size_t j = at + 1;
-        for (;;) {
-          j = masks.Next(masks.quote, j);
-          if (j >= n) {
-            j = n;  // unclosed: to the line end
-            break;
-          }
-          if (!masks.Has(masks.quote, j + 1)) {
-            ++j;
-            break;
-          }
-          j += 2;  // "" stands for one quote
-        }
-        onToken(VbToken{VbToken::Kind::String, static_cast<uint32_t>(at), static_cast<uint32_t>(j), false});
-        statementAfter = continuation = first = false;
-        i = j;
-        continue;
-      }
-      if (c == u'\'') {
-        Comment(p, at, n, state, onToken);
-        return;
-      }
-      if (c == u'[') {
-        size_t j = at + 1;
-        while (j < n && p[j] != u']') ++j;
-        if (j < n) {
-          onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(at),
-                          static_cast<uint32_t>(j + 1), false});
-          i = j + 1;
+    // A word of the masks at a time, its bits in registers; a token may run on over the next.
+    for (size_t w = 0; w < masks.words; ++w) {
+      const size_t base = w << 6;
+      if (i >= base + 64) continue;
+      const uint64_t names = masks.name[w];
+      uint64_t events = masks.events[w] & (i > base ? ~uint64_t{0} << (i - base) : ~uint64_t{0});
+      while (events) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctzll(events));
+        const size_t at = base + bit;
+        // Between `i` and `at` stand punctuation and blanks: what a name after them is follows
+        // from the last unit that is no blank.
+        size_t lastAt = VbLineMasks::kNoLine;
+        if (i >= base) {
+          const uint64_t between = masks.nonBlank[w] & (~uint64_t{0} << (i - base)) & ((uint64_t{1} << bit) - 1);
+          if (between) lastAt = base + 63 - static_cast<size_t>(__builtin_clzll(between));
         } else {
-          i = at + 1;  // no closing bracket: punctuation, and nothing after it is a member name
+          lastAt = masks.LastNonBlank(i, at);
         }
-        statementAfter = continuation = first = false;
-        continue;
+        bool member = false, statement = statementAfter;
+        char16_t last = 0;
+        if (lastAt != VbLineMasks::kNoLine) {
+          last = p[lastAt];
+          member = last == u'.';
+          statement = last == u':';  // not ":=", as "=" would be the last
+          first = continuation = false;
+        }
+        const char16_t c = p[at];
+        size_t j;
+        if ((names >> bit) & 1) {
+          // A name; "!" right in front of it is member access (rs!Field).
+          member |= last == u'!' && lastAt + 1 == at;
+          const uint64_t rest = ~names >> bit;
+          j = rest ? at + static_cast<size_t>(__builtin_ctzll(rest)) : masks.NameEnd(at);
+          // A type character ends the name, unless a name follows it ("!" then is member
+          // access). At the line end p[n] is its CR.
+          if (kVbClasses[p[j]] == VbClass::TypeChar && !masks.Has(masks.name, j + 1)) ++j;
+          if (statement && !member && VbLineLexer::IsRem(p + at, j - at)) {
+            Comment(p, at, n, state, onToken);
+            return;
+          }
+          onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(at),
+                          static_cast<uint32_t>(j), true});
+          continuation = j - at == 1 && c == u'_' && at > 0 && p[at - 1] < 33;
+          statementAfter = first && !continued && VbLineLexer::IsLineNumber(p + at, j - at);
+          first = false;
+        } else if (c == u'"') {
+          j = at + 1;
+          for (;;) {
+            j = masks.Next(masks.quote, j);
+            if (j >= n) {
+              j = n;  // unclosed: to the line end
+              break;
+            }
+            if (!masks.Has(masks.quote, j + 1)) {
+              ++j;
+              break;
+            }
+            j += 2;  // "" stands for one quote
+          }
+          onToken(VbToken{VbToken::Kind::String, static_cast<uint32_t>(at), static_cast<uint32_t>(j), false});
+          statementAfter = continuation = first = false;
+        } else if (c == u'\'') {
+          Comment(p, at, n, state, onToken);
+          return;
+        } else {  // "["
+          j = at + 1;
+          while (j < n && p[j] != u']') ++j;
+          if (j < n) {
+            onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(at),
+                            static_cast<uint32_t>(j + 1), false});
+            ++j;
+          } else {
+            j = at + 1;  // no closing bracket: punctuation, and nothing after it is a member name
+          }
+          statementAfter = continuation = first = false;
+        }
+        i = j;
+        if (i >= base + 64) break;
+        events &= ~uint64_t{0} << (i - base);
       }
-      // A name; "!" right in front of it is member access (rs!Field).
-      member |= last == u'!' && lastAt + 1 == at;
-      size_t j = masks.NameEnd(at);
-      // A type character ends the name, unless a name follows it ("!" then is member access).
-      // At the line end p[n] is its CR.
-      if (kVbClasses[p[j]] == VbClass::TypeChar && !masks.Has(masks.name, j + 1)) ++j;
-      if (statement && !member && VbLineLexer::IsRem(p + at, j - at)) {
-        Comment(p, at, n, state, onToken);
-        return;
-      }
-      onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(at),
-                      static_cast<uint32_t>(j), true});
-      continuation = j - at == 1 && c == u'_' && at > 0 && p[at - 1] < 33;
-      statementAfter = first && !continued && VbLineLexer::IsLineNumber(p + at, j - at);
-      first = false;
-      i = j;
     }
     if (masks.LastNonBlank(i, n) != VbLineMasks::kNoLine) continuation = false;
     state.lineContinues = continuation;
