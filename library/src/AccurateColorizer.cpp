@@ -225,15 +225,18 @@ template <class Scan>
 }  // namespace
 
 template <class Scan>
-char16_t* AccurateColorizer::EscapeMasked(const char16_t* p, size_t from, size_t to, bool front,
+char16_t* AccurateColorizer::EscapeMasked(const char16_t* p, size_t from, size_t to, bool front, size_t& nextEscape,
                                           char16_t* d) const noexcept {
+  // Most runs hold no unit to rewrite but spaces.
+  if (nextEscape >= to) return CopySpaced<Scan>(p, from, to, front, d);
   while (from < to) {
-    const size_t stop = std::min(masks_.Next(masks_.escape, from), to);
+    const size_t stop = std::min(nextEscape, to);
     d = CopySpaced<Scan>(p, from, stop, front, d);
     if (stop == to) break;
     const char16_t c = p[stop];
     d = c == u'\t' ? Put<Scan>(d, tab_) : detail::PutCharacterReference(c, d);
     from = stop + 1;
+    nextEscape = masks_.Next(masks_.escape, from);
   }
   return d;
 }
@@ -295,16 +298,17 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   if (WantsSeparator()) d = Put<Scan>(d, codeLine_);
   if (markup_.numbers) d = markup_.numbers->Put(d);
   size_t runStart = 0;
+  size_t nextEscape = masks_.Next(masks_.escape, 0);
   for (size_t m = 0; m < count; ++m) {
     const BlockMark& mark = marks[m];
-    d = EscapeMasked<Scan>(p, runStart, mark.begin, front, d);
+    d = EscapeMasked<Scan>(p, runStart, mark.begin, front, nextEscape, d);
     d = Put<Scan>(d, Opener(mark.kind));
     d = mark.plain ? Scan::CopyUnitsPadded(d, p + mark.begin, mark.end - mark.begin)
-                   : EscapeMasked<Scan>(p, mark.begin, mark.end, front, d);
+                   : EscapeMasked<Scan>(p, mark.begin, mark.end, front, nextEscape, d);
     d = Put<Scan>(d, codeEndTag_);
     runStart = mark.end;
   }
-  d = EscapeMasked<Scan>(p, runStart, n, front, d);
+  d = EscapeMasked<Scan>(p, runStart, n, front, nextEscape, d);
   d = Scan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
   out.Commit(static_cast<size_t>(d - first));
   return n;
@@ -334,8 +338,12 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   const size_t blockLine = ColorizeBlockLine<scan::BaselineScan>(p, readable, front, out);
 #endif
   if (blockLine != TextView::npos) return start + blockLine;
+  const size_t unitLine = ColorizeUnitLine(p, readable, front, out);
+  return unitLine == TextView::npos ? TextView::npos : start + unitLine;
+}
 
-  const size_t width = std::max<size_t>(8, tabReplacement.size());  // the most a unit escapes to
+size_t AccurateColorizer::ColorizeUnitLine(const char16_t* p, size_t readable, bool front, CodeWriter& out) {
+  const size_t width = std::max<size_t>(8, tab_.size);  // the most a unit escapes to
   const size_t limit = std::min(readable, kDirectRoom / 8);
   const size_t n = NextCr(p, 0, limit);
   if (n == limit ? limit != readable : !(n + 1 < readable && p[n + 1] == 10)) return TextView::npos;
@@ -367,7 +375,7 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   d = EscapeRun(p, runStart, n, readable, front, tab, d);
   d = scan::BaselineScan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
   out.Commit(static_cast<size_t>(d - first));
-  return start + n;
+  return n;
 }
 
 void AccurateColorizer::MapToEscaped(const SourceLine& source, size_t escapedLength) {

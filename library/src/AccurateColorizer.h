@@ -99,12 +99,18 @@ class AccurateColorizer {
   // way.
   template <class Scan>
   size_t ColorizeBlockLine(const char16_t* p, size_t readable, bool front, CodeWriter& out);
+  // ColorizeSourceLine for the other lines, the tab text in tab_, read by VbLineLexer; kept apart
+  // from the way in, which most lines leave early.
+  [[gnu::noinline]] size_t ColorizeUnitLine(const char16_t* p, size_t readable, bool front, CodeWriter& out);
 #if VINDRAL_HAS_AVX2_SCAN
   size_t ColorizeBlockLineAvx2(const char16_t* p, size_t readable, bool front, CodeWriter& out);
 #endif
   // The escaping of p[from] to p[to - 1] of the line in masks_, at `d`; returns the end.
+  // `nextEscape` is the first unit from `from` on that the escaping rewrites (kNoLine when none),
+  // and is moved on past `to`.
   template <class Scan>
-  char16_t* EscapeMasked(const char16_t* p, size_t from, size_t to, bool front, char16_t* d) const noexcept;
+  char16_t* EscapeMasked(const char16_t* p, size_t from, size_t to, bool front, size_t& nextEscape,
+                         char16_t* d) const noexcept;
   void AddDecorations();
   // Looks up a word that may be a keyword; marks it when it is one.
   void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin, uint32_t previousEnd);

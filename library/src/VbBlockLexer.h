@@ -127,18 +127,22 @@ class VbBlockLexer {
     const bool continued = state.lineContinues;
     state.lineContinues = false;
     // What the last token leaves to a name that follows it with nothing but blanks between:
-    // whether Rem there opens a comment (at the line start, or after a line number), and whether
-    // the token is a lone "_" after a blank.
+    // whether Rem there opens a comment (at the line start, or after a line number).
     bool statementAfter = !continued;
-    bool continuation = false;
-    bool first = true;  // nothing but blanks before `i`
+    bool first = true;                        // nothing but blanks before `i`
+    size_t nameAt = VbLineMasks::kNoLine;     // where the last token starts, when it is a name
     size_t i = 0;       // the units before it are read
     // A word of the masks at a time, its bits in registers; a token may run on over the next.
     for (size_t w = 0; w < masks.words; ++w) {
       const size_t base = w << 6;
       if (i >= base + 64) continue;
       const uint64_t names = masks.name[w];
-      uint64_t events = masks.events[w] & (i > base ? ~uint64_t{0} << (i - base) : ~uint64_t{0});
+      // Of the units from `i` on.
+      uint64_t events = masks.events[w], nonBlank = masks.nonBlank[w];
+      if (i > base) {
+        events &= ~uint64_t{0} << (i - base);
+        nonBlank &= ~uint64_t{0} << (i - base);
+      }
       while (events) {
         const unsigned bit = static_cast<unsigned>(__builtin_ctzll(events));
         const size_t at = base + bit;
@@ -146,8 +150,8 @@ class VbBlockLexer {
         // from the last unit that is no blank.
         size_t lastAt = VbLineMasks::kNoLine;
         if (i >= base) {
-          const uint64_t between = masks.nonBlank[w] & (~uint64_t{0} << (i - base)) & ((uint64_t{1} << bit) - 1);
-          if (between) lastAt = base + 63 - static_cast<size_t>(__builtin_clzll(between));
+          if (const uint64_t between = nonBlank & ((uint64_t{1} << bit) - 1))
+            lastAt = base + 63 - static_cast<size_t>(__builtin_clzll(between));
         } else {
           lastAt = masks.LastNonBlank(i, at);
         }
@@ -157,7 +161,7 @@ class VbBlockLexer {
           last = p[lastAt];
           member = last == u'.';
           statement = last == u':';  // not ":=", as "=" would be the last
-          first = continuation = false;
+          first = false;
         }
         const char16_t c = p[at];
         size_t j;
@@ -175,9 +179,9 @@ class VbBlockLexer {
           }
           onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(at),
                           static_cast<uint32_t>(j), true});
-          continuation = j - at == 1 && c == u'_' && at > 0 && p[at - 1] < 33;
           statementAfter = first && !continued && VbLineLexer::IsLineNumber(p + at, j - at);
           first = false;
+          nameAt = at;
         } else if (c == u'"') {
           j = at + 1;
           for (;;) {
@@ -193,7 +197,8 @@ class VbBlockLexer {
             j += 2;  // "" stands for one quote
           }
           onToken(VbToken{VbToken::Kind::String, static_cast<uint32_t>(at), static_cast<uint32_t>(j), false});
-          statementAfter = continuation = first = false;
+          statementAfter = first = false;
+          nameAt = VbLineMasks::kNoLine;
         } else if (c == u'\'') {
           Comment(p, at, n, state, onToken);
           return;
@@ -207,15 +212,18 @@ class VbBlockLexer {
           } else {
             j = at + 1;  // no closing bracket: punctuation, and nothing after it is a member name
           }
-          statementAfter = continuation = first = false;
+          statementAfter = first = false;
+          nameAt = VbLineMasks::kNoLine;
         }
         i = j;
         if (i >= base + 64) break;
         events &= ~uint64_t{0} << (i - base);
+        nonBlank &= ~uint64_t{0} << (i - base);
       }
     }
-    if (masks.LastNonBlank(i, n) != VbLineMasks::kNoLine) continuation = false;
-    state.lineContinues = continuation;
+    // The line goes on when its last token is a lone "_" after a blank, and nothing follows.
+    state.lineContinues = nameAt != VbLineMasks::kNoLine && i - nameAt == 1 && p[nameAt] == u'_' && nameAt > 0 &&
+                          p[nameAt - 1] < 33 && masks.LastNonBlank(i, n) == VbLineMasks::kNoLine;
   }
 
  private:
