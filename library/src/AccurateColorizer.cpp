@@ -198,18 +198,13 @@ template <class Scan>
   return PutPadded(d, piece);
 }
 
-// The units p[from] to p[to - 1], none of which the escaping rewrites but a space, at `d`: as in
-// EscapeRun, a space after a space or an LF, or at the text start (p[0], when not `front`), becomes
-// a no-break space. Vectors of Scan's escape step: reads p[from - 1] and up to a step past
+// The units p[from] to p[to - 1] of a line within the text (p[-1] is readable), none of which the
+// escaping rewrites but a space, at `d`: as in EscapeRun, a space after a space or an LF becomes a
+// no-break space. Vectors of Scan's escape step: reads p[from - 1] and up to a step past
 // p[to - 1], writes up to a step past what it copies.
 template <class Scan>
-[[gnu::always_inline]] inline char16_t* CopySpaced(const char16_t* p, size_t from, size_t to, bool front,
-                                                   char16_t* d) noexcept {
+[[gnu::always_inline]] inline char16_t* CopySpaced(const char16_t* p, size_t from, size_t to, char16_t* d) noexcept {
   if (from == to) return d;
-  if (from == 0 && !front) {
-    *d++ = p[0] == u' ' ? char16_t{160} : p[0];
-    if (++from == to) return d;
-  }
   if constexpr (Scan::kEscapeStep > 0) {
     for (size_t k = from; k < to; k += Scan::kEscapeStep) Scan::CopyToEscapeStop(p + k, d + (k - from));
     return d + (to - from);
@@ -225,13 +220,13 @@ template <class Scan>
 }  // namespace
 
 template <class Scan>
-char16_t* AccurateColorizer::EscapeMasked(const char16_t* p, size_t from, size_t to, bool front, size_t& nextEscape,
+char16_t* AccurateColorizer::EscapeMasked(const char16_t* p, size_t from, size_t to, size_t& nextEscape,
                                           char16_t* d) const noexcept {
   // Most runs hold no unit to rewrite but spaces.
-  if (nextEscape >= to) return CopySpaced<Scan>(p, from, to, front, d);
+  if (nextEscape >= to) return CopySpaced<Scan>(p, from, to, d);
   while (from < to) {
     const size_t stop = std::min(nextEscape, to);
-    d = CopySpaced<Scan>(p, from, stop, front, d);
+    d = CopySpaced<Scan>(p, from, stop, d);
     if (stop == to) break;
     const char16_t c = p[stop];
     d = c == u'\t' ? Put<Scan>(d, tab_) : detail::PutCharacterReference(c, d);
@@ -242,7 +237,7 @@ char16_t* AccurateColorizer::EscapeMasked(const char16_t* p, size_t from, size_t
 }
 
 template <class Scan>
-size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, bool front, CodeWriter& out) {
+size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, CodeWriter& out) {
   const size_t n = ClassifyLine<Scan>(p, readable, masks_);
   const size_t width = std::max<size_t>(8, tab_.size);  // the most a unit escapes to
   if (n == VbLineMasks::kNoLine || n * width > kDirectRoom) return TextView::npos;
@@ -251,17 +246,17 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   BlockMark* const marks = blockMarks_.data();
   size_t count = 0;
   auto mark = [&](const VbToken& token, MarkKind kind, bool plain) {
-    marks[count++] = BlockMark{static_cast<uint16_t>(token.begin), static_cast<uint16_t>(token.end), kind, plain};
+    marks[count++] = BlockMark{token.begin, token.end, kind, plain};
   };
   flags_ = 0;
   uint32_t words = 0, previousBegin = 0, previousEnd = 0;
-  const SourceLine line{p, n, front, readable};
+  const SourceLine line{p, n, true, readable};
   blockLexer_.Lex(p, n, masks_, state_, [&](const VbToken& token) {
     const char16_t* const w = p + token.begin;
     const size_t length = token.end - token.begin;
     switch (token.kind) {
       case VbToken::Kind::Word:
-        if (!token.ascii || !(token.begin > 0 || front) || ClassOf(w[length - 1]) == VbClass::TypeChar) {
+        if (!token.ascii || ClassOf(w[length - 1]) == VbClass::TypeChar) {
           marks_.clear();
           LookUp(line, token, words, previousBegin, previousEnd);
           if (!marks_.empty()) mark(token, MarkKind::KeyWord, marks_[0].plain);
@@ -301,23 +296,22 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   size_t nextEscape = masks_.Next(masks_.escape, 0);
   for (size_t m = 0; m < count; ++m) {
     const BlockMark& mark = marks[m];
-    d = EscapeMasked<Scan>(p, runStart, mark.begin, front, nextEscape, d);
+    d = EscapeMasked<Scan>(p, runStart, mark.begin, nextEscape, d);
     d = Put<Scan>(d, Opener(mark.kind));
     d = mark.plain ? Scan::CopyUnitsPadded(d, p + mark.begin, mark.end - mark.begin)
-                   : EscapeMasked<Scan>(p, mark.begin, mark.end, front, nextEscape, d);
+                   : EscapeMasked<Scan>(p, mark.begin, mark.end, nextEscape, d);
     d = Put<Scan>(d, codeEndTag_);
     runStart = mark.end;
   }
-  d = EscapeMasked<Scan>(p, runStart, n, front, nextEscape, d);
+  d = EscapeMasked<Scan>(p, runStart, n, nextEscape, d);
   d = Scan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
   out.Commit(static_cast<size_t>(d - first));
   return n;
 }
 
 #if VINDRAL_HAS_AVX2_SCAN
-VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLineAvx2(const char16_t* p, size_t readable, bool front,
-                                                                  CodeWriter& out) {
-  return ColorizeBlockLine<scan::Avx2Scan>(p, readable, front, out);
+VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out) {
+  return ColorizeBlockLine<scan::Avx2Scan>(p, readable, out);
 }
 #endif
 
@@ -330,14 +324,17 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
     tab_ = Padded(tabReplacement);
     tabOf_ = tabReplacement.data();
   }
-  // Most lines are of codes below 127: the block lexer reads them.
+  // Most lines are of codes below 127: the block lexer reads them (but the first, which p[-1]
+  // does not lead).
+  if (front) {
 #if VINDRAL_HAS_AVX2_SCAN
-  const size_t blockLine = avx2_ ? ColorizeBlockLineAvx2(p, readable, front, out)
-                                 : ColorizeBlockLine<scan::BaselineScan>(p, readable, front, out);
+    const size_t blockLine = avx2_ ? ColorizeBlockLineAvx2(p, readable, out)
+                                   : ColorizeBlockLine<scan::BaselineScan>(p, readable, out);
 #else
-  const size_t blockLine = ColorizeBlockLine<scan::BaselineScan>(p, readable, front, out);
+    const size_t blockLine = ColorizeBlockLine<scan::BaselineScan>(p, readable, out);
 #endif
-  if (blockLine != TextView::npos) return start + blockLine;
+    if (blockLine != TextView::npos) return start + blockLine;
+  }
   const size_t unitLine = ColorizeUnitLine(p, readable, front, out);
   return unitLine == TextView::npos ? TextView::npos : start + unitLine;
 }

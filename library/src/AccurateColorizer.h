@@ -94,23 +94,22 @@ class AccurateColorizer {
 
   // Fills marks_ and flags_ for the line, positions in the source.
   void LexLine(const SourceLine& source);
-  // ColorizeSourceLine for a line VbBlockLexer reads (ClassifyLine), with the tab text in tab_:
-  // its length, or TextView::npos, having written nothing, for a line it leaves to the unit-by-unit
-  // way.
+  // ColorizeSourceLine for a line VbBlockLexer reads (ClassifyLine) that does not start the text,
+  // with the tab text in tab_: its length, or TextView::npos, having written nothing, for a line it
+  // leaves to the unit-by-unit way.
   template <class Scan>
-  size_t ColorizeBlockLine(const char16_t* p, size_t readable, bool front, CodeWriter& out);
+  size_t ColorizeBlockLine(const char16_t* p, size_t readable, CodeWriter& out);
   // ColorizeSourceLine for the other lines, the tab text in tab_, read by VbLineLexer; kept apart
   // from the way in, which most lines leave early.
   [[gnu::noinline]] size_t ColorizeUnitLine(const char16_t* p, size_t readable, bool front, CodeWriter& out);
 #if VINDRAL_HAS_AVX2_SCAN
-  size_t ColorizeBlockLineAvx2(const char16_t* p, size_t readable, bool front, CodeWriter& out);
+  size_t ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out);
 #endif
   // The escaping of p[from] to p[to - 1] of the line in masks_, at `d`; returns the end.
   // `nextEscape` is the first unit from `from` on that the escaping rewrites (kNoLine when none),
   // and is moved on past `to`.
   template <class Scan>
-  char16_t* EscapeMasked(const char16_t* p, size_t from, size_t to, bool front, size_t& nextEscape,
-                         char16_t* d) const noexcept;
+  char16_t* EscapeMasked(const char16_t* p, size_t from, size_t to, size_t& nextEscape, char16_t* d) const noexcept;
   void AddDecorations();
   // Looks up a word that may be a keyword; marks it when it is one.
   void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin, uint32_t previousEnd);
@@ -134,8 +133,8 @@ class AccurateColorizer {
   bool avx2_;                  // the block lexer's scans
   // Of a line the block lexer reads: its masks and marks (fewer than its units).
   struct BlockMark {
-    uint16_t begin;
-    uint16_t end;
+    uint32_t begin;
+    uint32_t end;
     MarkKind kind;
     bool plain;
   };
