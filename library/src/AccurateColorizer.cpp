@@ -294,10 +294,14 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   if (markup_.numbers) d = markup_.numbers->Put(d);
   size_t runStart = 0;
   size_t nextEscape = masks_.Next(masks_.escape, 0);
+  // The openers by kind, without a branch on it.
+  const LineColorizer::PaddedText* const openers[] = {&codeBlue_, &codeString_, &codeGreen_};
+  static_assert(static_cast<int>(MarkKind::KeyWord) == 0 && static_cast<int>(MarkKind::String) == 1 &&
+                static_cast<int>(MarkKind::Comment) == 2);
   for (size_t m = 0; m < count; ++m) {
     const BlockMark& mark = marks[m];
     d = EscapeMasked<Scan>(p, runStart, mark.begin, nextEscape, d);
-    d = Put<Scan>(d, Opener(mark.kind));
+    d = Put<Scan>(d, *openers[static_cast<size_t>(mark.kind)]);
     d = mark.plain ? Scan::CopyUnitsPadded(d, p + mark.begin, mark.end - mark.begin)
                    : EscapeMasked<Scan>(p, mark.begin, mark.end, nextEscape, d);
     d = Put<Scan>(d, codeEndTag_);

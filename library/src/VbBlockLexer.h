@@ -15,6 +15,7 @@
 // blank, which decides what a name after it is. Neither allocates nor raises.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "CharacterScan.h"
 #include "VbLineLexer.h"
@@ -173,7 +174,12 @@ class VbBlockLexer {
           // A type character ends the name, unless a name follows it ("!" then is member
           // access). At the line end p[n] is its CR.
           if (kVbClasses[p[j]] == VbClass::TypeChar && !masks.Has(masks.name, j + 1)) ++j;
-          if (statement && !member && VbLineLexer::IsRem(p + at, j - at)) {
+          // Rem in any case, its three units at once (units past the line end may be read): first,
+          // as it is rare, where a statement start is common.
+          uint64_t units;
+          std::memcpy(&units, p + at, sizeof(units));
+          if (j - at == 3 && ((units | 0x002000200020ull) & 0xFFFFFFFFFFFFull) == 0x006D00650072ull && statement &&
+              !member) {
             Comment(p, at, n, state, onToken);
             return;
           }
