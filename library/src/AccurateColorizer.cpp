@@ -313,21 +313,49 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   return n;
 }
 
+template <class Scan>
+size_t AccurateColorizer::ColorizeBlockLines(TextView text, size_t start, CodeWriter& out) {
+  // A line the block lexer takes has units after its line end: the text goes on.
+  for (;;) {
+    const size_t n = ColorizeBlockLine<Scan>(text.data() + start, text.size() - start, out);
+    if (n == TextView::npos) return start;
+    start += n + 2;
+  }
+}
+
 #if VINDRAL_HAS_AVX2_SCAN
+VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLinesAvx2(TextView text, size_t start, CodeWriter& out) {
+  return ColorizeBlockLines<scan::Avx2Scan>(text, start, out);
+}
+
 VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out) {
   return ColorizeBlockLine<scan::Avx2Scan>(p, readable, out);
 }
 #endif
 
-size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
-  if (widths_.plain || markupHasCr_ || !decorations_.empty() || !out.AcceptsDirect()) return TextView::npos;
-  const char16_t* const p = text.data() + start;
-  const size_t readable = text.size() - start;
-  const bool front = start > 0;
+bool AccurateColorizer::DirectWay(TextView tabReplacement, const CodeWriter& out) {
+  if (widths_.plain || markupHasCr_ || !decorations_.empty() || !out.AcceptsDirect()) return false;
   if (tabReplacement.data() != tabOf_ || tabReplacement.size() != tab_.size) {
     tab_ = Padded(tabReplacement);
     tabOf_ = tabReplacement.data();
   }
+  return true;
+}
+
+size_t AccurateColorizer::ColorizeSourceLines(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
+  // Nothing the lines write changes the way: they hold no CR but in their line ends.
+  if (start == 0 || !DirectWay(tabReplacement, out)) return start;
+#if VINDRAL_HAS_AVX2_SCAN
+  if (avx2_) return ColorizeBlockLinesAvx2(text, start, out);
+#endif
+  return ColorizeBlockLines<scan::BaselineScan>(text, start, out);
+}
+
+size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
+  if (!DirectWay(tabReplacement, out)) return TextView::npos;
+  const char16_t* const p = text.data() + start;
+  const size_t readable = text.size() - start;
+  const bool front = start > 0;
   // Most lines are of codes below 127: the block lexer reads them (but the first, which p[-1]
   // does not lead).
   if (front) {

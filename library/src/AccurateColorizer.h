@@ -66,6 +66,11 @@ class AccurateColorizer {
   // make line ends to be looked for.
   size_t ColorizeSourceLine(automation::TextView text, size_t start, automation::TextView tabReplacement,
                             CodeWriter& out);
+  // ColorizeSourceLine for the lines from `start` on, one after the other, as long as the block
+  // lexer reads them (most lines): returns where the first line it leaves starts (`start` when it
+  // wrote none). A line that starts the text is left.
+  size_t ColorizeSourceLines(automation::TextView text, size_t start, automation::TextView tabReplacement,
+                             CodeWriter& out);
   // What ColorizeLine writes for `count` empty lines, each followed by its line end, when the markup
   // numbers no line and no decoration waits: the line ends alone. An empty line ends any comment
   // or statement going on.
@@ -102,9 +107,14 @@ class AccurateColorizer {
   // ColorizeSourceLine for the other lines, the tab text in tab_, read by VbLineLexer; kept apart
   // from the way in, which most lines leave early.
   [[gnu::noinline]] size_t ColorizeUnitLine(const char16_t* p, size_t readable, bool front, CodeWriter& out);
+  template <class Scan>
+  size_t ColorizeBlockLines(automation::TextView text, size_t start, CodeWriter& out);
 #if VINDRAL_HAS_AVX2_SCAN
   size_t ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out);
+  size_t ColorizeBlockLinesAvx2(automation::TextView text, size_t start, CodeWriter& out);
 #endif
+  // Whether lines may go to the writer on the way in, with the tab text kept in tab_.
+  bool DirectWay(automation::TextView tabReplacement, const CodeWriter& out);
   // The escaping of p[from] to p[to - 1] of the line in masks_, at `d`; returns the end.
   // `nextEscape` is the first unit from `from` on that the escaping rewrites (kNoLine when none),
   // and is moved on past `to`.

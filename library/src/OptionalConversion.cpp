@@ -85,7 +85,9 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
       }
     }
     if (direct && start < source.size()) {
-      // Most lines are escaped on their way into the output; the others take the escaped way.
+      // Most lines are escaped on their way into the output, many at a time; the others take
+      // the escaped way.
+      start = accurate->ColorizeSourceLines(source, start, tabReplacement, out);
       const size_t lineEnd = accurate->ColorizeSourceLine(source, start, tabReplacement, out);
       if (lineEnd != TextView::npos) {
         if (lineEnd == source.size()) return;
