@@ -1,11 +1,14 @@
 // The stages of a conversion one by one, on an 8 Mi-unit generated VB source with HTML markup, so a
-// slowdown shows where it is: decoding the file's bytes, escaping, colorizing the escaped text,
-// keyword lookups, builder appends, and escaping with colorizing in pieces on 1 and on all workers;
-// then the odd shapes: one line of 8 Mi units (finding its cuts, and colouring it accurately in the
-// pieces they make) and a source of empty lines only. Throughput is of source units (printed as
-// bytes, 2 per unit).
+// slowdown shows where it is: decoding the file's bytes, reading them from a file, escaping,
+// colorizing the escaped text, keyword lookups, builder appends, and escaping with colorizing in
+// pieces on 1 and on all workers; then the odd shapes: one line of 8 Mi units (finding its cuts,
+// and colouring it accurately in the pieces they make) and a source of empty lines only.
+// Throughput is of source units (printed as bytes, 2 per unit).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -15,6 +18,7 @@
 #include "LongLineCuts.h"
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
+#include "StreamedInput.h"
 #include "TextEscaper.h"
 #include "bench_source.h"
 #include "vindral/Convert.h"
@@ -93,6 +97,45 @@ void BM_DecodeIntoBuilder(benchmark::State& state) {
 BENCHMARK(BM_DecodeIntoBuilder)
     ->ArgsProduct({{1, 0}, {0, 1, 2, 3}})
     ->ArgNames({"threads", "form"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The source read from a file into a builder on 1 thread, as codetint -j 1 reads an input:
+// through stretches of one small buffer, or whole first (stream 0); ASCII with CR LF, ASCII with
+// LF alone, UTF-8 with a few multi-byte characters, and that UTF-8 with one stray byte at its end
+// (the stretches read again as Windows-1252 from the first multi-byte one). Throughput in file bytes.
+void BM_ReadInputFile(benchmark::State& state) {
+  std::string bytes = automation::ToUtf8(Shared().source.View());
+  if (state.range(1) == 1) std::erase(bytes, '\r');
+  if (state.range(1) >= 2) {
+    for (size_t at = 0; at + 2 < bytes.size(); at += 997) bytes.replace(at, 2, "\xC3\xA9");
+  }
+  if (state.range(1) == 3) bytes += '\xE9';
+  std::string path = (std::filesystem::temp_directory_path() / "codetint-bench-XXXXXX").string();
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  ::close(fd);
+  vindral::StreamOptions options;
+  options.stream = state.range(0) == 1;
+  vindral::SetConversionThreads(1);
+  const Text name = automation::FromUtf8(path);
+  for (auto _ : state) {
+    StringBuilder builder;
+    vindral::AppendInputFileWith(builder, name, {}, options);
+    benchmark::DoNotOptimize(builder.View().data());
+  }
+  vindral::SetConversionThreads(0);
+  ::unlink(path.c_str());
+  static const char* const kLabels[] = {"CR LF", "LF", "UTF-8", "UTF-8, then not"};
+  state.SetLabel(kLabels[state.range(1)]);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadInputFile)
+    ->ArgsProduct({{1, 0}, {0, 1, 2, 3}})
+    ->ArgNames({"stream", "form"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -9,7 +9,12 @@
 // decides, then valid UTF-8, then Windows-1252, each giving the text that an independent decoding
 // below gives. Out: every ASCII copy loop of the encoder writes the same
 // bytes, and UTF-8, UTF-16 and Windows-1252 bytes read back as the text (a lone surrogate half as
-// U+FFFD, character references undone). The decoder's loops and pieces all give the same text.
+// U+FFFD, character references undone). The decoder's loops and pieces all give the same text,
+// and a file of the bytes read and decoded a stretch at a time the text, capacity and error of the
+// file read whole.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include <string_view>
 
 #include "SourceDecoder.h"
+#include "StreamedInput.h"
 #include "TextEncoder.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
@@ -209,6 +215,52 @@ void CheckDecoderLoops(std::string_view bytes) {
   }
 }
 
+struct FileOutcome {
+  Text text;
+  int32_t capacity = 0;
+  int32_t error = 0;
+  Text description;
+  bool operator==(const FileOutcome&) const = default;
+};
+
+FileOutcome AppendFile(TextView path, const char* codePage, const vindral::StreamOptions& options) {
+  vindral::StringBuilder builder;
+  builder.SetChunkSize(7);
+  builder.Append(u"kept");
+  FileOutcome outcome;
+  try {
+    vindral::AppendInputFileWith(builder, path, codePage, options);
+  } catch (const automation::Error& e) {
+    outcome.error = e.Number();
+    outcome.description = e.Description();
+  }
+  outcome.text = builder.ToString();
+  outcome.capacity = builder.Capacity();
+  return outcome;
+}
+
+// The bytes as a file (in memory), read in stretches of a few sizes by every loop and read whole.
+void CheckStretches(std::string_view bytes, size_t pick) {
+  static const int fd = ::memfd_create("input", 0);
+  if (fd < 0 || ::ftruncate(fd, 0) != 0 ||
+      ::pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+    Fail("no file to read", bytes, "");
+  const Text path = automation::FromUtf8("/proc/self/fd/" + std::to_string(fd));
+  for (const char* codePage : {"", "windows-1252", kCodePages[pick]}) {
+    vindral::StreamOptions whole;
+    whole.stream = false;
+    const FileOutcome expected = AppendFile(path, codePage, whole);
+    for (size_t stretch : {size_t{8}, size_t{8} + bytes.size() % 29, size_t{1} << 20}) {
+      for (vindral::ByteLoop loop : {vindral::ByteLoop::Plain, vindral::ByteLoop::Sse2, vindral::ByteLoop::Avx2}) {
+        vindral::StreamOptions options;
+        options.stretchBytes = stretch;
+        options.loop = loop;
+        if (AppendFile(path, codePage, options) != expected) Fail("the stretches read another text", bytes, codePage);
+      }
+    }
+  }
+}
+
 // Text to bytes.
 void CheckOutput(TextView text, const char* codePage) {
   const std::string bytes = Encoded(codePage, text, vindral::AsciiCopy::Plain);
@@ -239,6 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   CheckInput(bytes, pick);
   CheckDecoderLoops(bytes);
+  CheckStretches(bytes, pick);
 
   const Text units = Units(bytes, false);
   for (const char* codePage : {"", "windows-1252", "UTF-16LE"}) CheckOutput(units, codePage);

@@ -187,7 +187,9 @@ size_t NextCr(const char16_t* p, size_t i, size_t n) noexcept {
 }
 
 // The most units ColorizeSourceLine makes room for at once; a longer line goes the escaped way.
-constexpr size_t kDirectRoom = size_t{1} << 16;
+// Room for a whole piece of a long line cut for the workers (a little over kPieceUnits source
+// units, at most eight output units each), which would otherwise be escaped into a copy first.
+constexpr size_t kDirectRoom = size_t{1} << 21;
 
 // PutPadded with the vectors of `Scan`.
 template <class Scan>

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include "FileErrors.h"
 #include "LargeMemory.h"
@@ -35,6 +36,7 @@ class FileDescriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const noexcept { return fd_; }
+  int release() noexcept { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -198,18 +200,39 @@ void FileBytes::Resize(size_t bytes) {
   size_ = bytes;
 }
 
-FileBytes ReadBytes(TextView path, size_t threads) {
+InputFile::InputFile(TextView path) : path_(path) {
   if (path.empty()) RaiseFileError(automation::errors::PathFileAccessError, path);
   const std::string native = NativePath(path);
   // Non-blocking, so that opening a pipe does not wait for its writer; ReadToEnd waits for the data.
-  const FileDescriptor file(OpenRetrying(native, O_RDONLY | O_NONBLOCK));
+  FileDescriptor file(OpenRetrying(native, O_RDONLY | O_NONBLOCK));
   if (file.get() < 0) RaiseOpenError(errno, path);
   struct stat info;
   if (::fstat(file.get(), &info) != 0) RaiseErrno(errno, path);
   if (S_ISDIR(info.st_mode)) RaiseFileError(automation::errors::PathFileAccessError, path);
-  const bool regular = S_ISREG(info.st_mode);
-  return ReadToEnd(file.get(), regular ? static_cast<size_t>(info.st_size) : 0, path, !regular, threads);
+  regular_ = S_ISREG(info.st_mode);
+  size_ = regular_ ? static_cast<size_t>(info.st_size) : 0;
+  fd_ = file.release();
 }
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+size_t InputFile::ReadAt(char* data, size_t bytes, size_t offset) {
+  size_t filled = 0;
+  while (filled < bytes) {
+    const ssize_t count = ::pread(fd_, data + filled, bytes - filled, static_cast<off_t>(offset + filled));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) RaiseErrno(errno, path_);
+    if (count == 0) break;
+    filled += static_cast<size_t>(count);
+  }
+  return filled;
+}
+
+FileBytes InputFile::ReadAll(size_t threads) { return ReadToEnd(fd_, size_, path_, !regular_, threads); }
+
+FileBytes ReadBytes(TextView path, size_t threads) { return InputFile(path).ReadAll(threads); }
 
 Text ReadFile(TextView path) { return automation::DecodeAnsi(ReadBytes(path)); }
 

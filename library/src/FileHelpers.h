@@ -48,6 +48,30 @@ class FileBytes {
 // A regular file from this size up may be read by several threads at once.
 inline constexpr size_t kParallelReadBytes = size_t{8} << 20;
 
+// A file opened for reading, for a reader that takes a regular file a stretch at a time. Opening
+// creates nothing: a missing file is error 53, a missing folder 76, a folder 75.
+class InputFile {
+ public:
+  explicit InputFile(TextView path);
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  bool Regular() const noexcept { return regular_; }
+  // The size reported at opening: only a first guess (a growing file, a /proc file reports 0).
+  size_t Size() const noexcept { return size_; }
+  // Up to `bytes` bytes from `offset` of a regular file, fewer only at its end.
+  size_t ReadAt(char* data, size_t bytes, size_t offset);
+  // The whole file from its start, as ReadBytes reads it.
+  FileBytes ReadAll(size_t threads = 1);
+
+ private:
+  Text path_;
+  int fd_ = -1;
+  bool regular_ = false;
+  size_t size_ = 0;
+};
+
 // Bytes of a whole file, read to its end (a pipe until its writer closes it), by up to `threads`
 // threads for a large file. Reading creates nothing: a missing file is error 53, a missing folder 76.
 FileBytes ReadBytes(TextView path, size_t threads = 1);

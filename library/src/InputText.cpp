@@ -10,6 +10,7 @@
 #include "LargeMemory.h"
 #include "ParallelConversion.h"
 #include "SourceDecoder.h"
+#include "StreamedInput.h"
 #include "automation/CodePage.h"
 #include "automation/Error.h"
 
@@ -19,10 +20,6 @@ using automation::Text;
 using automation::TextView;
 
 namespace {
-
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
 
 // Units as they stand, lone surrogate halves kept; an odd last byte becomes U+FFFD.
 Text DecodeUtf16(std::string_view bytes, bool bigEndian) {
@@ -193,9 +190,26 @@ Text ReadInputFile(TextView path, std::string_view codePage) {
 }
 
 void AppendInputFile(StringBuilder& builder, TextView path, std::string_view codePage) {
+  AppendInputFileWith(builder, path, codePage, StreamOptions());
+}
+
+void AppendInputFileWith(StringBuilder& builder, TextView path, std::string_view codePage,
+                         const StreamOptions& options) {
   RefuseFolder(path);
+  files::InputFile file(path);
+  // Decoded on one thread anyway, a file need not be held whole: its stretches are decoded as read.
+  if (options.stream && file.Regular() && ConversionWorkers(file.Size()) == 1) {
+    switch (AppendStreamed(builder, file, codePage, options)) {
+      case StreamOutcome::Appended:
+        return;
+      case StreamOutcome::HoldsNul:
+        RaiseNulCharacters(path);
+      case StreamOutcome::NeedsWholeFile:
+        break;
+    }
+  }
   // The threads go to work only on a file large enough for them.
-  AppendDecoded(builder, files::ReadBytes(path, ConversionWorkers(files::kParallelReadBytes)), codePage, &path);
+  AppendDecoded(builder, file.ReadAll(ConversionWorkers(files::kParallelReadBytes)), codePage, &path);
 }
 
 }  // namespace vindral

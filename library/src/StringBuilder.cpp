@@ -101,12 +101,12 @@ void StringBuilder::ResizeStorage(size_t characters) {
   storageChars_ = characters;
 }
 
-void StringBuilder::EnsureStorage(size_t characters) {
+void StringBuilder::EnsureStorage(size_t characters, size_t kept) {
   if (characters <= storageChars_) return;
   if (characters >= SpareStorage::kMinChars) {
     size_t taken = 0;
     if (char16_t* spare = SpareStorage::Instance().Take(characters, taken)) {
-      if (data_) std::memcpy(spare, data_, static_cast<size_t>(Length()) * sizeof(char16_t));
+      if (data_) std::memcpy(spare, data_, kept * sizeof(char16_t));
       ReleaseStorage();
       data_ = spare;
       storageChars_ = taken;
@@ -150,7 +150,7 @@ void StringBuilder::SetTheString(TextView text) {
       Raise(errors::Overflow);
     }
   }
-  EnsureStorage(text.size());
+  EnsureStorage(text.size(), static_cast<size_t>(Length()));
   capacityBytes_ = static_cast<int32_t>(grown);
   std::memmove(data_, text.data(), text.size() * sizeof(char16_t));
   lengthBytes_ = n;
@@ -169,10 +169,10 @@ void StringBuilder::AppendGrowing(TextView text) {
   const size_t oldLength = static_cast<size_t>(Length());
   if (data_ && text.data() >= data_ && text.data() < data_ + storageChars_) {
     const size_t offset = static_cast<size_t>(text.data() - data_);
-    EnsureStorage(static_cast<size_t>(newLength / 2));
+    EnsureStorage(static_cast<size_t>(newLength / 2), oldLength);
     text = TextView(data_ + offset, text.size());
   } else {
-    EnsureStorage(static_cast<size_t>(newLength / 2));
+    EnsureStorage(static_cast<size_t>(newLength / 2), oldLength);
   }
   capacityBytes_ = static_cast<int32_t>(grown);
   std::memmove(data_ + oldLength, text.data(), text.size() * sizeof(char16_t));
@@ -211,7 +211,7 @@ void StringBuilder::Insert(int32_t index, TextView text) {
       Raise(errors::Overflow);
     }
   }
-  EnsureStorage(static_cast<size_t>(newLength / 2));
+  EnsureStorage(static_cast<size_t>(newLength / 2), static_cast<size_t>(Length()));
   capacityBytes_ = static_cast<int32_t>(grown);
   const size_t at = static_cast<size_t>(index);
   std::memmove(data_ + at + text.size(), data_ + at, (static_cast<size_t>(Length()) - at) * sizeof(char16_t));

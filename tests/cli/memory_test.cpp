@@ -37,13 +37,17 @@ TEST(CodetintMemory, InputTooLargeForTheAddressSpaceIsError7) {
   while (source.size() < (96u << 20)) source += line;
   WriteAll(work / "Big.bas", source);
 
-  const Result result = RunProgram(bin / "codetint", {"-s", "Test.vbs", "-o", "out.htm", "Big.bas"}, work, {}, [] {
-    const rlimit limit{160u << 20, 160u << 20};
-    ::setrlimit(RLIMIT_AS, &limit);
-  });
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "codetint: Big.bas: Out of memory (error 7)\n");
-  EXPECT_FALSE(fs::exists(work / "out.htm"));
+  // Read whole and decoded on many threads, or read and decoded a stretch at a time on one.
+  for (std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"-j", "1"}}) {
+    for (const char* arg : {"-s", "Test.vbs", "-o", "out.htm", "Big.bas"}) args.push_back(arg);
+    const Result result = RunProgram(bin / "codetint", args, work, {}, [] {
+      const rlimit limit{160u << 20, 160u << 20};
+      ::setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(result.status, 1) << args[0];
+    EXPECT_EQ(result.err, "codetint: Big.bas: Out of memory (error 7)\n") << args[0];
+    EXPECT_FALSE(fs::exists(work / "out.htm"));
+  }
   fs::remove_all(root);
 }
 

@@ -473,6 +473,13 @@ TEST(AccurateDifferential, DirectLinesEqualEscapedLines) {
     const int count = static_cast<int>(random() % 40);
     for (int n = count; n > 0; --n) source += pieces[random() % std::size(pieces)];
     if (round % 20 == 0) source.insert(random() % (source.size() + 1), Text(1000 + random() % 9000, u'a') + u" As");
+    if (round % 300 == 7) {
+      // A line about as long as the longest written straight, with units that escape to more.
+      Text line(size_t{1} << 18, u'a');
+      line.resize(line.size() - 64 + random() % 128);
+      for (int k = 0; k < 200; ++k) line[random() % line.size()] = u"&\t \u00E9:\"'"[random() % 7];
+      source.insert(random() % (source.size() + 1), line);
+    }
     const Text& tab = tabs[random() % std::size(tabs)];
     const bool crMarkup = random() % 8 == 0;
     // Markup of every length the writer copies alike: below 16, to 32 and past it.

@@ -40,7 +40,8 @@ void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string
 // AppendInputText of a source to convert that `name` names, refused as RefuseNulCharacters says.
 void AppendInputText(StringBuilder& builder, std::string_view bytes, std::string_view codePage,
                      automation::TextView name);
-// AppendInputText of the file `path`, refused as ReadInputFile refuses it.
+// AppendInputText of the file `path`, refused as ReadInputFile refuses it. A regular file decoded
+// on one thread in UTF-8 or Windows-1252 is read a stretch at a time, its bytes never held whole.
 void AppendInputFile(StringBuilder& builder, automation::TextView path, std::string_view codePage = {});
 
 }  // namespace vindral

@@ -56,7 +56,14 @@ class StringBuilder : public automation::Dispatchable<StringBuilder> {
   // in with CommitAppend, which counts them as one Append would. Valid until the next change.
   char16_t* AppendRoom(size_t characters) {
     const size_t length = static_cast<size_t>(Length());
-    if (storageChars_ - length < characters) EnsureStorage(length + characters);
+    if (storageChars_ - length < characters) EnsureStorage(length + characters, length);
+    return data_ + length;
+  }
+  // The same for a room filled in turns: the first `kept` units written at an earlier room, not
+  // yet taken in, stay in front of the new one.
+  char16_t* AppendRoom(size_t characters, size_t kept) {
+    const size_t length = static_cast<size_t>(Length());
+    if (storageChars_ - length < characters) EnsureStorage(length + characters, length + kept);
     return data_ + length;
   }
   // Takes in the first `characters` units written at AppendRoom (no more than it made room for).
@@ -71,8 +78,9 @@ class StringBuilder : public automation::Dispatchable<StringBuilder> {
  private:
   void AppendGrowing(TextView text);
   void CommitGrowing(size_t characters);
-  // Makes the real storage hold at least `characters` units, keeping the text.
-  void EnsureStorage(size_t characters);
+  // Makes the real storage hold at least `characters` units, keeping its first `kept` (the text,
+  // or more).
+  void EnsureStorage(size_t characters, size_t kept);
   void ResizeStorage(size_t characters);
   void ReleaseStorage() noexcept;
 
