@@ -259,6 +259,7 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
     switch (token.kind) {
       case VbToken::Kind::Word:
         if (!token.ascii || ClassOf(w[length - 1]) == VbClass::TypeChar) {
+          // Brackets and type characters: LookUp, which marks into marks_.
           marks_.clear();
           LookUp(line, token, words, previousBegin, previousEnd);
           if (!marks_.empty()) mark(token, MarkKind::KeyWord, marks_[0].plain);
