@@ -678,6 +678,15 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
       vindral::ConvertWithOptions(source, kTab, style.markup, options, keyWords, writer);
       writer.Finish();
     });
+    // The baseline scans (the block lexer's and the escaper's) write what the widest ones write.
+    options.widestVectors = false;
+    const Built narrow = Build([&](vindral::StringBuilder& out) {
+      vindral::CodeWriter writer(out, style.lineBreak);
+      vindral::ConvertWithOptions(source, kTab, style.markup, options, keyWords, writer);
+      writer.Finish();
+    });
+    options.widestVectors = true;
+    if (narrow.text != one.text) Fail("baseline scans differ from the widest", source, one.text, narrow.text);
     pieces = Build([&](vindral::StringBuilder& out) {
       vindral::BuilderSink sink(out);
       // Numbered lines stay whole; the others are cut where they can be.

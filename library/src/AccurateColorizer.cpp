@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,10 +32,11 @@ LineColorizer::PaddedText Padded(TextView text) {
 }  // namespace
 
 AccurateColorizer::AccurateColorizer(const Markup& markup, TextView codeString, const KeyWordTable& keyWords,
-                                     VbLineLexer::Dialect dialect, EscapedWidths widths)
+                                     VbLineLexer::Dialect dialect, EscapedWidths widths, scan::Vectors vectors)
     : markup_(markup),
       keyWords_(keyWords),
       lexer_(dialect),
+      blockLexer_(dialect),
       widths_(widths),
       markString_(!codeString.empty()),
       markupHasCr_(HoldsCr(markup.codeBlue) || HoldsCr(markup.codeGreen) || HoldsCr(markup.codeEndTag) ||
@@ -46,6 +48,7 @@ AccurateColorizer::AccurateColorizer(const Markup& markup, TextView codeString, 
       codeLine_(Padded(markup.codeLine)),
       longestOpener_(std::max({codeBlue_.size, codeGreen_.size, codeString_.size})),
       quickBits_(keyWords.QuickBits()),
+      avx2_(VINDRAL_HAS_AVX2_SCAN && vectors == scan::Vectors::Avx2),
       tab_(Padded(TextView())) {}
 
 void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin,
@@ -188,23 +191,196 @@ size_t NextCr(const char16_t* p, size_t i, size_t n) noexcept {
 // units, at most eight output units each), which would otherwise be escaped into a copy first.
 constexpr size_t kDirectRoom = size_t{1} << 21;
 
+// PutPadded with the vectors of `Scan`.
+template <class Scan>
+[[gnu::always_inline]] inline char16_t* Put(char16_t* d, const LineColorizer::PaddedText& piece) noexcept {
+#if VINDRAL_HAS_AVX2_SCAN
+  if constexpr (std::is_same_v<Scan, scan::Avx2Scan>) return scan::Avx2Scan::CopyUnitsPadded(d, piece.text.data(), piece.size);
+#endif
+  return PutPadded(d, piece);
+}
+
+// The units p[from] to p[to - 1] of a line within the text (p[-1] is readable), none of which the
+// escaping rewrites but a space, at `d`: as in EscapeRun, a space after a space or an LF becomes a
+// no-break space. Vectors of Scan's escape step: reads p[from - 1] and up to a step past
+// p[to - 1], writes up to a step past what it copies.
+template <class Scan>
+[[gnu::always_inline]] inline char16_t* CopySpaced(const char16_t* p, size_t from, size_t to, char16_t* d) noexcept {
+  if (from == to) return d;
+  if constexpr (Scan::kEscapeStep > 0) {
+    for (size_t k = from; k < to; k += Scan::kEscapeStep) Scan::CopyToEscapeStop(p + k, d + (k - from));
+    return d + (to - from);
+  } else {
+    for (; from < to; ++from) {
+      const char16_t c = p[from], before = p[from - 1];
+      *d++ = c == 32 && (before == 32 || before == 10) ? char16_t{160} : c;
+    }
+    return d;
+  }
+}
+
 }  // namespace
 
-size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
-  if (widths_.plain || markupHasCr_ || !decorations_.empty() || !out.AcceptsDirect()) return TextView::npos;
-  const char16_t* const p = text.data() + start;
-  const size_t readable = text.size() - start;
-  const size_t width = std::max<size_t>(8, tabReplacement.size());  // the most a unit escapes to
-  const size_t limit = std::min(readable, kDirectRoom / 8);
-  const size_t n = NextCr(p, 0, limit);
-  if (n == limit ? limit != readable : !(n + 1 < readable && p[n + 1] == 10)) return TextView::npos;
-  if (n * width > kDirectRoom) return TextView::npos;
-  const bool front = start > 0;
-  LexLine(SourceLine{p, n, front, readable});
+template <class Scan>
+char16_t* AccurateColorizer::EscapeMasked(const char16_t* p, size_t from, size_t to, size_t& nextEscape,
+                                          char16_t* d) const noexcept {
+  // Most runs hold no unit to rewrite but spaces.
+  if (nextEscape >= to) return CopySpaced<Scan>(p, from, to, d);
+  while (from < to) {
+    const size_t stop = std::min(nextEscape, to);
+    d = CopySpaced<Scan>(p, from, stop, d);
+    if (stop == to) break;
+    const char16_t c = p[stop];
+    d = c == u'\t' ? Put<Scan>(d, tab_) : detail::PutCharacterReference(c, d);
+    from = stop + 1;
+    nextEscape = masks_.Next(masks_.escape, from);
+  }
+  return d;
+}
+
+template <class Scan>
+size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, CodeWriter& out) {
+  const size_t n = ClassifyLine<Scan>(p, readable, masks_);
+  const size_t width = std::max<size_t>(8, tab_.size);  // the most a unit escapes to
+  if (n == VbLineMasks::kNoLine || n * width > kDirectRoom) return TextView::npos;
+
+  // LexLine, with the lookup of most words inline.
+  BlockMark* const marks = blockMarks_.data();
+  size_t count = 0;
+  auto mark = [&](const VbToken& token, MarkKind kind, bool plain) {
+    marks[count++] = BlockMark{token.begin, token.end, kind, plain};
+  };
+  flags_ = 0;
+  uint32_t words = 0, previousBegin = 0, previousEnd = 0;
+  const SourceLine line{p, n, true, readable};
+  blockLexer_.Lex(p, n, masks_, state_, [&](const VbToken& token) {
+    const char16_t* const w = p + token.begin;
+    const size_t length = token.end - token.begin;
+    switch (token.kind) {
+      case VbToken::Kind::Word:
+        if (!token.ascii || ClassOf(w[length - 1]) == VbClass::TypeChar) {
+          // Brackets and type characters: LookUp, which marks into marks_.
+          marks_.clear();
+          LookUp(line, token, words, previousBegin, previousEnd);
+          if (!marks_.empty()) mark(token, MarkKind::KeyWord, marks_[0].plain);
+        } else if (KeyWordTable::QuickTest(quickBits_, w, length) & 1) {
+          // As LookUp finds such a word, making its place only when a context list asks.
+          const KeyWordTable::Match match = keyWords_.FindOnePadded(TextView(w, length), [&] {
+            return WordPlace(static_cast<int32_t>(words < 2 ? words : 2),
+                             words ? TextView(p + previousBegin, previousEnd - previousBegin + 1) : TextView());
+          });
+          flags_ |= match.procedureFlags;
+          if (match.entry >= 0) mark(token, MarkKind::KeyWord, true);
+        }
+        [[fallthrough]];
+      case VbToken::Kind::MemberName:
+        ++words;
+        previousBegin = token.begin;
+        previousEnd = token.end;
+        break;
+      case VbToken::Kind::String:
+        if (markString_) mark(token, MarkKind::String, false);
+        break;
+      case VbToken::Kind::Comment:
+        mark(token, MarkKind::Comment, false);
+        break;
+    }
+  });
+
+  const size_t lineEndSize = out.DirectLineEndSize();
+  const size_t room = n * width + scan::kCopyOverrun + codeLine_.size +
+                      (markup_.numbers ? markup_.numbers->Size() : 0) +
+                      count * (longestOpener_ + codeEndTag_.size) + lineEndSize;
+  char16_t* const first = out.Room(room);
+  char16_t* d = first;
+  if (WantsSeparator()) d = Put<Scan>(d, codeLine_);
+  if (markup_.numbers) d = markup_.numbers->Put(d);
+  size_t runStart = 0;
+  size_t nextEscape = masks_.Next(masks_.escape, 0);
+  // The openers by kind, without a branch on it.
+  const LineColorizer::PaddedText* const openers[] = {&codeBlue_, &codeString_, &codeGreen_};
+  static_assert(static_cast<int>(MarkKind::KeyWord) == 0 && static_cast<int>(MarkKind::String) == 1 &&
+                static_cast<int>(MarkKind::Comment) == 2);
+  for (size_t m = 0; m < count; ++m) {
+    const BlockMark& mark = marks[m];
+    d = EscapeMasked<Scan>(p, runStart, mark.begin, nextEscape, d);
+    d = Put<Scan>(d, *openers[static_cast<size_t>(mark.kind)]);
+    d = mark.plain ? Scan::CopyUnitsPadded(d, p + mark.begin, mark.end - mark.begin)
+                   : EscapeMasked<Scan>(p, mark.begin, mark.end, nextEscape, d);
+    d = Put<Scan>(d, codeEndTag_);
+    runStart = mark.end;
+  }
+  d = EscapeMasked<Scan>(p, runStart, n, nextEscape, d);
+  d = Scan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
+  out.Commit(static_cast<size_t>(d - first));
+  return n;
+}
+
+template <class Scan>
+size_t AccurateColorizer::ColorizeBlockLines(TextView text, size_t start, CodeWriter& out) {
+  // A line the block lexer takes has units after its line end: the text goes on.
+  for (;;) {
+    const size_t n = ColorizeBlockLine<Scan>(text.data() + start, text.size() - start, out);
+    if (n == TextView::npos) return start;
+    start += n + 2;
+  }
+}
+
+#if VINDRAL_HAS_AVX2_SCAN
+VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLinesAvx2(TextView text, size_t start, CodeWriter& out) {
+  return ColorizeBlockLines<scan::Avx2Scan>(text, start, out);
+}
+
+VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out) {
+  return ColorizeBlockLine<scan::Avx2Scan>(p, readable, out);
+}
+#endif
+
+bool AccurateColorizer::DirectWay(TextView tabReplacement, const CodeWriter& out) {
+  if (widths_.plain || markupHasCr_ || !decorations_.empty() || !out.AcceptsDirect()) return false;
   if (tabReplacement.data() != tabOf_ || tabReplacement.size() != tab_.size) {
     tab_ = Padded(tabReplacement);
     tabOf_ = tabReplacement.data();
   }
+  return true;
+}
+
+size_t AccurateColorizer::ColorizeSourceLines(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
+  // Nothing the lines write changes the way: they hold no CR but in their line ends.
+  if (start == 0 || !DirectWay(tabReplacement, out)) return start;
+#if VINDRAL_HAS_AVX2_SCAN
+  if (avx2_) return ColorizeBlockLinesAvx2(text, start, out);
+#endif
+  return ColorizeBlockLines<scan::BaselineScan>(text, start, out);
+}
+
+size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
+  if (!DirectWay(tabReplacement, out)) return TextView::npos;
+  const char16_t* const p = text.data() + start;
+  const size_t readable = text.size() - start;
+  const bool front = start > 0;
+  // Most lines are of codes below 127: the block lexer reads them (but the first, which p[-1]
+  // does not lead).
+  if (front) {
+#if VINDRAL_HAS_AVX2_SCAN
+    const size_t blockLine = avx2_ ? ColorizeBlockLineAvx2(p, readable, out)
+                                   : ColorizeBlockLine<scan::BaselineScan>(p, readable, out);
+#else
+    const size_t blockLine = ColorizeBlockLine<scan::BaselineScan>(p, readable, out);
+#endif
+    if (blockLine != TextView::npos) return start + blockLine;
+  }
+  const size_t unitLine = ColorizeUnitLine(p, readable, front, out);
+  return unitLine == TextView::npos ? TextView::npos : start + unitLine;
+}
+
+size_t AccurateColorizer::ColorizeUnitLine(const char16_t* p, size_t readable, bool front, CodeWriter& out) {
+  const size_t width = std::max<size_t>(8, tab_.size);  // the most a unit escapes to
+  const size_t limit = std::min(readable, kDirectRoom / 8);
+  const size_t n = NextCr(p, 0, limit);
+  if (n == limit ? limit != readable : !(n + 1 < readable && p[n + 1] == 10)) return TextView::npos;
+  if (n * width > kDirectRoom) return TextView::npos;
+  LexLine(SourceLine{p, n, front, readable});
   const TextView tab(tab_.text.data(), tab_.size);
 
   const size_t lineEndSize = n != readable ? out.DirectLineEndSize() : 0;
@@ -231,7 +407,7 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   d = EscapeRun(p, runStart, n, readable, front, tab, d);
   d = scan::BaselineScan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
   out.Commit(static_cast<size_t>(d - first));
-  return start + n;
+  return n;
 }
 
 void AccurateColorizer::MapToEscaped(const SourceLine& source, size_t escapedLength) {

@@ -9,11 +9,14 @@
 // CodeEndTag when CodeString is set, a comment from its "'" or Rem to the line end in CodeGreen
 // ... CodeEndTag. The text between the markup is the escaped line, unchanged: the lexer reads the
 // source, and its positions are carried over to the escaped text.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "CharacterScanAvx2.h"
 #include "LineColorizer.h"
+#include "VbBlockLexer.h"
 #include "VbLineLexer.h"
 #include "automation/Text.h"
 
@@ -39,7 +42,8 @@ struct EscapedWidths {
 class AccurateColorizer {
  public:
   AccurateColorizer(const Markup& markup, automation::TextView codeString, const KeyWordTable& keyWords,
-                    VbLineLexer::Dialect dialect, EscapedWidths widths);
+                    VbLineLexer::Dialect dialect, EscapedWidths widths,
+                    scan::Vectors vectors = scan::WidestVectors());
 
   struct SourceLine {
     const char16_t* units;
@@ -62,6 +66,11 @@ class AccurateColorizer {
   // make line ends to be looked for.
   size_t ColorizeSourceLine(automation::TextView text, size_t start, automation::TextView tabReplacement,
                             CodeWriter& out);
+  // ColorizeSourceLine for the lines from `start` on, one after the other, as long as the block
+  // lexer reads them (most lines): returns where the first line it leaves starts (`start` when it
+  // wrote none). A line that starts the text is left.
+  size_t ColorizeSourceLines(automation::TextView text, size_t start, automation::TextView tabReplacement,
+                             CodeWriter& out);
   // What ColorizeLine writes for `count` empty lines, each followed by its line end, when the markup
   // numbers no line and no decoration waits: the line ends alone. An empty line ends any comment
   // or statement going on.
@@ -90,6 +99,27 @@ class AccurateColorizer {
 
   // Fills marks_ and flags_ for the line, positions in the source.
   void LexLine(const SourceLine& source);
+  // ColorizeSourceLine for a line VbBlockLexer reads (ClassifyLine) that does not start the text,
+  // with the tab text in tab_: its length, or TextView::npos, having written nothing, for a line it
+  // leaves to the unit-by-unit way.
+  template <class Scan>
+  size_t ColorizeBlockLine(const char16_t* p, size_t readable, CodeWriter& out);
+  // ColorizeSourceLine for the other lines, the tab text in tab_, read by VbLineLexer; kept apart
+  // from the way in, which most lines leave early.
+  [[gnu::noinline]] size_t ColorizeUnitLine(const char16_t* p, size_t readable, bool front, CodeWriter& out);
+  template <class Scan>
+  size_t ColorizeBlockLines(automation::TextView text, size_t start, CodeWriter& out);
+#if VINDRAL_HAS_AVX2_SCAN
+  size_t ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out);
+  size_t ColorizeBlockLinesAvx2(automation::TextView text, size_t start, CodeWriter& out);
+#endif
+  // Whether lines may go to the writer on the way in, with the tab text kept in tab_.
+  bool DirectWay(automation::TextView tabReplacement, const CodeWriter& out);
+  // The escaping of p[from] to p[to - 1] of the line in masks_, at `d`; returns the end.
+  // `nextEscape` is the first unit from `from` on that the escaping rewrites (kNoLine when none),
+  // and is moved on past `to`.
+  template <class Scan>
+  char16_t* EscapeMasked(const char16_t* p, size_t from, size_t to, size_t& nextEscape, char16_t* d) const noexcept;
   void AddDecorations();
   // Looks up a word that may be a keyword; marks it when it is one.
   void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin, uint32_t previousEnd);
@@ -102,6 +132,7 @@ class AccurateColorizer {
   const Markup& markup_;
   const KeyWordTable& keyWords_;
   VbLineLexer lexer_;
+  VbBlockLexer blockLexer_;
   VbLineLexer::State state_;
   EscapedWidths widths_;
   bool markString_;
@@ -109,6 +140,16 @@ class AccurateColorizer {
   LineColorizer::PaddedText codeBlue_, codeGreen_, codeString_, codeEndTag_, codeLine_;
   size_t longestOpener_;
   const uint64_t* quickBits_;  // the table's quick test, for the words worth a lookup
+  bool avx2_;                  // the block lexer's scans
+  // Of a line the block lexer reads: its masks and marks (fewer than its units).
+  struct BlockMark {
+    uint32_t begin;
+    uint32_t end;
+    MarkKind kind;
+    bool plain;
+  };
+  VbLineMasks masks_;
+  std::array<BlockMark, VbLineMasks::kUnits> blockMarks_;
   // Of the current line.
   std::vector<Mark> marks_;
   uint8_t flags_ = 0;

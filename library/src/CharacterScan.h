@@ -71,6 +71,18 @@ struct WordBits {
   uint32_t odd;
 };
 
+// The classes of a block of units for the accurate lexer's walk over a line (VbBlockLexer.h), a bit
+// per unit, of the block's first unit in bit 0.
+struct VbUnitBits {
+  uint32_t name;     // A to Z, a to z, 0 to 9, "_"
+  uint32_t blank;    // codes below 33
+  uint32_t quote;    // '"'
+  uint32_t hard;     // '"', "'" and "[": where the walk leaves the names
+  uint32_t escape;   // tab, "&", "<", ">": what the standard escaping rewrites among codes below 127
+  uint32_t cr;       // CR
+  uint32_t high;     // codes from 127 up, which the block walk leaves to the plain lexer
+};
+
 // The low `count` bits of a block of `width` units.
 template <size_t width>
 constexpr uint32_t LowBits(size_t count) noexcept {
@@ -90,6 +102,8 @@ struct BaselineScan {
   static constexpr size_t kEscapeStep = 0;  // no vector step: the escaper goes unit by unit
 #endif
   static WordBits ClassifyBlock(const char16_t* p, size_t count) noexcept;
+  // The classes of the kBlock units at `p`.
+  static VbUnitBits ClassifyVb(const char16_t* p) noexcept;
   // Copies `n` units; may read and write up to kCopyOverrun units past the ends of both. Most
   // pieces are short: they take two vector moves and no branch on their length.
   static char16_t* CopyUnitsPadded(char16_t* d, const char16_t* s, size_t n) noexcept;
@@ -146,6 +160,47 @@ inline WordBits BaselineScan::ClassifyBlock(const char16_t* p, size_t count) noe
   bits.odd &= inLine;
   bits.marks = (quotes & inLine) | (rems & remInLine);
   return bits;
+#endif
+}
+
+inline VbUnitBits BaselineScan::ClassifyVb(const char16_t* p) noexcept {
+#if defined(__SSE2__)
+  // Codes below 127 keep their value in a byte; the others pack to 127 (to 32767) or to a byte with
+  // its sign bit set, which `high` takes.
+  const __m128i x = _mm_packs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+  auto is = [x](char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+  auto bits = [](__m128i v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); };
+  // Ranges by one signed compare: the shift puts the range's first code at -128.
+  const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(x, _mm_set1_epi8(32)), _mm_set1_epi8(128 - 'a')),
+                                        _mm_set1_epi8(-128 + 26));
+  const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(256 - 128 - '0'))), _mm_set1_epi8(-128 + 10));
+  const __m128i quote = is('"');
+  VbUnitBits result;
+  result.name = bits(_mm_or_si128(_mm_or_si128(letter, digit), is('_')));
+  result.blank = bits(_mm_cmplt_epi8(x, _mm_set1_epi8(33)));
+  result.quote = bits(quote);
+  result.hard = bits(_mm_or_si128(_mm_or_si128(quote, is('\'')), is('[')));
+  // "<" and ">" differ in one bit.
+  result.escape = bits(_mm_or_si128(_mm_or_si128(is('\t'), is('&')),
+                                    _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(2)), _mm_set1_epi8('>'))));
+  result.cr = bits(is('\r'));
+  result.high = bits(x) | bits(is(127));
+  return result;
+#else
+  VbUnitBits result{};
+  for (unsigned j = 0; j < kBlock; ++j) {
+    const char16_t c = p[j];
+    const uint32_t bit = 1u << j;
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_') result.name |= bit;
+    if (c < 33) result.blank |= bit;
+    if (c == u'"') result.quote |= bit;
+    if (c == u'"' || c == u'\'' || c == u'[') result.hard |= bit;
+    if (c == u'\t' || c == u'&' || c == u'<' || c == u'>') result.escape |= bit;
+    if (c == u'\r') result.cr |= bit;
+    if (c >= 127) result.high |= bit;
+  }
+  return result;
 #endif
 }
 

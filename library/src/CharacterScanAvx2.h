@@ -68,6 +68,23 @@ VINDRAL_AVX2 inline uint32_t Bits(__m256i low, __m256i high) noexcept {
   return static_cast<uint32_t>(_mm256_movemask_epi8(packed));
 }
 
+// Thirty-two copies of the byte `c`, from memory as Splat's units.
+template <char c>
+struct Bytes32 {
+  alignas(32) static constexpr char bytes[32] = {c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c,
+                                                 c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
+};
+template <char c>
+VINDRAL_AVX2 inline __m256i ByteSplat() noexcept {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(Bytes32<c>::bytes));
+}
+// Of 32 bytes: which are `c`, which are below `c` (signed), and their bits.
+template <char c>
+VINDRAL_AVX2 inline __m256i ByteIs(__m256i v) noexcept { return _mm256_cmpeq_epi8(v, ByteSplat<c>()); }
+template <char c>
+VINDRAL_AVX2 inline __m256i ByteBelow(__m256i v) noexcept { return _mm256_cmpgt_epi8(ByteSplat<c>(), v); }
+VINDRAL_AVX2 inline uint32_t ByteBits(__m256i v) noexcept { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+
 }  // namespace avx2
 
 struct Avx2Scan {
@@ -88,6 +105,25 @@ struct Avx2Scan {
       const uint32_t remInLine = count > 2 ? LowBits<kBlock>(count - 2) : 0;
       result.marks = (Bits(Is<u'\''>(a), Is<u'\''>(b)) & inLine) | (Bits(Rem(p), Rem(p + 16)) & remInLine);
     }
+    return result;
+  }
+
+  // As BaselineScan::ClassifyVb, for 32 units.
+  VINDRAL_AVX2 static VbUnitBits ClassifyVb(const char16_t* p) noexcept {
+    using namespace avx2;
+    // Packing interleaves the halves of the two vectors; the permute restores the order.
+    const __m256i x = _mm256_permute4x64_epi64(_mm256_packs_epi16(Load(p), Load(p + 16)), 0xD8);
+    const __m256i letter = ByteBelow<-128 + 26>(_mm256_add_epi8(_mm256_or_si256(x, ByteSplat<32>()), ByteSplat<128 - 'a'>()));
+    const __m256i digit = ByteBelow<-128 + 10>(_mm256_add_epi8(x, ByteSplat<static_cast<char>(256 - 128 - '0')>()));
+    const __m256i quote = ByteIs<'"'>(x);
+    VbUnitBits result;
+    result.name = ByteBits(Or(Or(letter, digit), ByteIs<'_'>(x)));
+    result.blank = ByteBits(ByteBelow<33>(x));
+    result.quote = ByteBits(quote);
+    result.hard = ByteBits(Or(Or(quote, ByteIs<'\''>(x)), ByteIs<'['>(x)));
+    result.escape = ByteBits(Or(Or(ByteIs<'\t'>(x), ByteIs<'&'>(x)), ByteIs<'>'>(_mm256_or_si256(x, ByteSplat<2>()))));
+    result.cr = ByteBits(ByteIs<'\r'>(x));
+    result.high = ByteBits(x) | ByteBits(ByteIs<127>(x));
     return result;
   }
 

@@ -161,6 +161,10 @@ class KeyWordTable {
   // FindSimplePadded with one probe (1 or 2), inline for the colorizer's loop: most lookups end
   // in the slot of the word, or of the word without its last unit.
   Match FindOnePadded(TextView word, WordPlace& place, unsigned probe) const;
+  // FindOnePadded(word, place, 1), the place made by `makePlace()` only when a context list asks:
+  // most keywords answer from their slot.
+  template <class MakePlace>
+  Match FindOnePadded(TextView word, MakePlace&& makePlace) const;
   // Find for such a word holding no comma and only codes below 128 and 160: most words.
   Match FindSimple(TextView word, WordPlace& place) const;
   // FindSimple for a word followed by at least 8 readable units, trying the texts `probes` (from
@@ -269,10 +273,14 @@ inline size_t KeyWordTable::HashOf(const char16_t* prefix, size_t length, size_t
 
 inline void KeyWordTable::LowerPrefix(const char16_t* word, char16_t* lowered) noexcept {
 #if defined(__SSE2__)
+  // The constants from memory: the probe runs inside long loops, which would build them anew.
+  alignas(16) static constexpr char16_t kBeforeA[8] = {64, 64, 64, 64, 64, 64, 64, 64};
+  alignas(16) static constexpr char16_t kAfterZ[8] = {91, 91, 91, 91, 91, 91, 91, 91};
+  alignas(16) static constexpr char16_t kCase[8] = {32, 32, 32, 32, 32, 32, 32, 32};
+  auto constant = [](const char16_t* units) { return _mm_load_si128(reinterpret_cast<const __m128i*>(units)); };
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
-  const __m128i upper =
-      _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(u'A' - 1)), _mm_cmplt_epi16(v, _mm_set1_epi16(u'Z' + 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32))));
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(v, constant(kBeforeA)), _mm_cmplt_epi16(v, constant(kAfterZ)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), _mm_add_epi16(v, _mm_and_si128(upper, constant(kCase))));
 #else
   for (size_t i = 0; i < 8; ++i) lowered[i] = AsciiLower(word[i]);
 #endif
@@ -322,6 +330,18 @@ inline KeyWordTable::Match KeyWordTable::FindOnePadded(TextView word, WordPlace&
   if (!slot) return Match{};
   if (slot->freeEntry >= 0) return Match{slot->freeEntry, slot->freeFlag};
   return FindSimplePadded(word, place, probe);
+}
+
+template <class MakePlace>
+[[gnu::always_inline]] inline KeyWordTable::Match KeyWordTable::FindOnePadded(TextView word, MakePlace&& makePlace) const {
+  if (slots_.empty()) return Match{};
+  char16_t lowered[8];
+  LowerPrefix(word.data(), lowered);
+  const Slot* slot = FindLoweredPadded(lowered, word.data(), word.size());
+  if (!slot) return Match{};
+  if (slot->freeEntry >= 0) return Match{slot->freeEntry, slot->freeFlag};
+  WordPlace place = makePlace();
+  return FindSimplePadded(word, place, 1);
 }
 
 }  // namespace vindral

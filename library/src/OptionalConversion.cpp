@@ -56,17 +56,17 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
     numbers.emplace(options.codeLineNumber, markup.codeEndTag,
                     options.lastLine ? options.lastLine : LastLineNumber(source), options.firstLine);
   markup.numbers = numbers ? &*numbers : nullptr;
+  const scan::Vectors vectors = options.widestVectors ? scan::WidestVectors() : scan::Vectors::Baseline;
   std::optional<LineColorizer> seed;
   std::optional<AccurateColorizer> accurate;
   if (options.accurate) {
     accurate.emplace(markup, options.codeString, keyWords,
                      options.vbNet ? VbLineLexer::Dialect::VbNet : VbLineLexer::Dialect::Vb6,
-                     EscapedWidths{tabReplacement.size(), options.plainEscaping});
+                     EscapedWidths{tabReplacement.size(), options.plainEscaping}, vectors);
   } else {
-    seed.emplace(markup, keyWords);
+    seed.emplace(markup, keyWords, vectors);
   }
 
-  const scan::Vectors vectors = scan::WidestVectors();
   UnitBuffer escaped;
   size_t start = 0;
   const bool direct = accurate && !tabMakesLines && !options.plainEscaping && options.directLines;
@@ -85,7 +85,9 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
       }
     }
     if (direct && start < source.size()) {
-      // Most lines are escaped on their way into the output; the others take the escaped way.
+      // Most lines are escaped on their way into the output, many at a time; the others take
+      // the escaped way.
+      start = accurate->ColorizeSourceLines(source, start, tabReplacement, out);
       const size_t lineEnd = accurate->ColorizeSourceLine(source, start, tabReplacement, out);
       if (lineEnd != TextView::npos) {
         if (lineEnd == source.size()) return;

@@ -27,6 +27,8 @@ struct ConversionOptions {
   // Accurate colouring escapes most lines on their way into the output (false: every line is
   // escaped first, then colorized; the same text, for the tests that hold the two equal).
   bool directLines = true;
+  // The widest vector scans the processor has (false: the baseline ones; the same text).
+  bool widestVectors = true;
 };
 
 // Whether `fileName` names a VB.NET source (it ends in ".vb", in any case).

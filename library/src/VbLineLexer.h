@@ -296,7 +296,7 @@ class VbLineLexer {
     state.lineContinues = continuation;
   }
 
- private:
+  // The rules of the words and comments, shared with the block lexer (VbBlockLexer.h).
   static bool IsLineNumber(const char16_t* w, size_t length) noexcept {
     for (size_t k = 0; k < length; ++k)
       if (ClassOf(w[k]) != VbClass::Digit) return false;
@@ -305,19 +305,20 @@ class VbLineLexer {
   static bool IsRem(const char16_t* w, size_t length) noexcept {
     return length == 3 && (w[0] | 32) == u'r' && (w[1] | 32) == u'e' && (w[2] | 32) == u'm';
   }
-
-  template <class OnToken>
-  void Comment(const char16_t* p, size_t begin, size_t n, State& state, OnToken& onToken) const {
-    onToken(VbToken{VbToken::Kind::Comment, static_cast<uint32_t>(begin), static_cast<uint32_t>(n), false});
-    state.commentContinues = dialect_ == Dialect::Vb6 && EndsWithContinuation(p, begin, n);
-  }
-
   // The text [begin, n) ends in a blank, "_" and nothing but blanks after it.
   static bool EndsWithContinuation(const char16_t* p, size_t begin, size_t n) noexcept {
     size_t end = n;
     while (end > begin && IsSpaceOrTab(p[end - 1])) --end;
     return end >= begin + 2 && p[end - 1] == u'_' && IsSpaceOrTab(p[end - 2]);
   }
+
+ private:
+  template <class OnToken>
+  void Comment(const char16_t* p, size_t begin, size_t n, State& state, OnToken& onToken) const {
+    onToken(VbToken{VbToken::Kind::Comment, static_cast<uint32_t>(begin), static_cast<uint32_t>(n), false});
+    state.commentContinues = dialect_ == Dialect::Vb6 && EndsWithContinuation(p, begin, n);
+  }
+
   static bool IsSpaceOrTab(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
 
   Dialect dialect_;

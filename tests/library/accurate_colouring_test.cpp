@@ -496,17 +496,76 @@ TEST(AccurateDifferential, DirectLinesEqualEscapedLines) {
     options.codeLineNumber = u"<n>";
     const TextView lineBreak = random() % 2 ? TextView(u"<br>") : TextView();
     const bool pendingCr = random() % 8 == 0;  // the writer holds back a CR from before
-    Text texts[2];
-    for (int direct = 0; direct < 2; ++direct) {
-      options.directLines = direct == 1;
+    // Escaped first; escaped on the way out with the widest vectors; with the baseline ones.
+    Text texts[3];
+    for (int way = 0; way < 3; ++way) {
+      options.directLines = way > 0;
+      options.widestVectors = way == 1;
       StringBuilder out;
       CodeWriter writer(out, lineBreak);
       if (pendingCr) writer.Write(u"\r");
       ConvertWithOptions(source, tab, markup, options, table, writer);
       writer.Finish();
-      texts[direct] = out.ToString();
+      texts[way] = out.ToString();
     }
     ASSERT_EQ(texts[1], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
+    ASSERT_EQ(texts[2], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
+  }
+}
+
+// The block lexer's lines (codes below 127) escaped on their way out give the text of lines
+// escaped first: lines of lengths about the vector blocks and mask words, with the lexical edges
+// the block walk decides by bits (type characters, "!" and "." before names, Rem after a line
+// number or ":", continuations, strings and brackets over a block end) and every unit the
+// escaping rewrites.
+TEST(AccurateDifferential, BlockLinesEqualEscapedLines) {
+  KeyWordTable table;
+  for (const char16_t* k : {u"Dim", u"As", u"Long&", u"Long", u"Sub", u"End", u"Function", u"Exit", u"Then", u"[x y]",
+                            u"String", u"Rem", u"x1", u"10"})
+    table.Add(k, {});
+  table.Add(u"Get", {Variant(u"Property")});
+  table.Add(u"Text", {Variant(u"Compare"), Variant(u"Option")});
+  const Text pieces[] = {u"Dim ", u"As ", u"Long&", u"Long", u"Sub ", u"End Sub", u"Function", u"Exit ", u"x1",
+                         u"x", u" ", u"  ", u"    ", u"\t", u"\t\t", u"' c", u"' c _", u"Rem", u"REM x", u":Rem",
+                         u"10 Rem", u"10 ", u"<", u">", u"&", u"&&", u"a&b", u"(", u")", u",", u"\"", u"\"a b\"",
+                         u"\"\"", u"\"it's\"", u":", u":=", u".", u"!", u"$", u"rs!f", u"a!!b", u"x$", u"String$",
+                         u"1.5", u".Dim", u"! Dim", u"[x y]", u"[", u"]", u" _", u"_", u"Property Get ",
+                         u"Option Text", u"Compare Text", u"\n", u"\x01",
+                         u"abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+  const size_t targets[] = {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 127, 128, 300, 511, 512};
+  const Text tabs[] = {Text(4, kNbsp), u"", u"t", Text(40, u'w')};
+  std::mt19937 random(37);
+  for (int round = 0; round < 1500; ++round) {
+    Text source;
+    for (int lines = 1 + static_cast<int>(random() % 4); lines > 0; --lines) {
+      Text line;
+      const size_t target = targets[random() % std::size(targets)];
+      while (line.size() < target) line += pieces[random() % std::size(pieces)];
+      if (random() % 2) line.resize(target);
+      source += line + (random() % 4 ? u"\r\n" : u"\r\n\r\n");
+    }
+    if (random() % 2) source += Text(random() % 40, u'x');  // the last line, near the text end
+    const Text& tab = tabs[random() % std::size(tabs)];
+    const Markup markup{u"<span class=\"keyword\">", u"<c>", u"</span>", u"<hr>", random() % 2 == 0};
+    ConversionOptions options;
+    options.accurate = true;
+    options.vbNet = random() % 2;
+    options.lineNumbers = random() % 3 == 0;
+    options.codeString = random() % 2 ? u"<s>" : u"";
+    options.codeLineNumber = u"<n>";
+    const TextView lineBreak = random() % 2 ? TextView(u"<br>") : TextView();
+    Text texts[3];
+    for (int way = 0; way < 3; ++way) {
+      options.directLines = way > 0;
+      options.widestVectors = way == 1;
+      StringBuilder out;
+      CodeWriter writer(out, lineBreak);
+      ConvertWithOptions(source, tab, markup, options, table, writer);
+      writer.Finish();
+      texts[way] = out.ToString();
+    }
+    ASSERT_EQ(texts[1], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
+    ASSERT_EQ(texts[2], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
   }
 }
 

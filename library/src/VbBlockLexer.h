@@ -1,0 +1,246 @@
+#pragma once
+// VbLineLexer's reading of a line, for the lines of codes below 127 that most sources are made of,
+// from bit masks of the units' classes:
+//
+//   VbLineMasks masks;
+//   const size_t n = ClassifyLine<scan::BaselineScan>(p, readable, masks);  // or scan::Avx2Scan
+//   if (n != VbLineMasks::kNoLine) VbBlockLexer(dialect).Lex(p, n, masks, state, onToken);
+//
+// ClassifyLine reads the units from `p` a vector block at a time up to the first CR and sorts them
+// into masks of 64 units a word. It answers kNoLine for a line it leaves to VbLineLexer: one with a
+// code from 127 up, one of kUnits units or more, a CR that no LF follows, or an end less than
+// scan::kCopyOverrun units before p[readable]. The block lexer gives the tokens and the state that
+// VbLineLexer::Lex gives for the same line, but steps from name to name by bit scans where the
+// plain lexer asks every unit its class; between two names it reads only the last unit that is no
+// blank, which decides what a name after it is. Neither allocates nor raises.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "CharacterScan.h"
+#include "VbLineLexer.h"
+
+namespace vindral {
+
+// A line's classes, a bit per unit (bit i % 64 of word i / 64), none set from the line end on.
+struct VbLineMasks {
+  static constexpr size_t kWords = 8;
+  static constexpr size_t kUnits = kWords * 64;  // lines shorter than this, the CR included
+  static constexpr size_t kNoLine = ~size_t{0};
+
+  uint64_t name[kWords];      // A to Z, a to z, 0 to 9, "_"
+  uint64_t nonBlank[kWords];  // codes from 33 up
+  uint64_t quote[kWords];     // '"'
+  uint64_t events[kWords];    // where the walk stops: the first unit of a run of names, '"', "'", "["
+  uint64_t escape[kWords];    // tab, "&", "<", ">"
+  size_t words;               // words in use
+
+  bool Has(const uint64_t* mask, size_t i) const noexcept {
+    return (i >> 6) < words && ((mask[i >> 6] >> (i & 63)) & 1);
+  }
+  // The first position from `i` on whose bit is set; kNoLine when none.
+  size_t Next(const uint64_t* mask, size_t i) const noexcept {
+    size_t w = i >> 6;
+    if (w >= words) return kNoLine;
+    uint64_t bits = mask[w] & (~uint64_t{0} << (i & 63));
+    while (!bits) {
+      if (++w == words) return kNoLine;
+      bits = mask[w];
+    }
+    return (w << 6) | static_cast<size_t>(__builtin_ctzll(bits));
+  }
+  // The end of the run of names that holds `i`.
+  size_t NameEnd(size_t i) const noexcept {
+    size_t w = i >> 6;
+    if (const uint64_t rest = ~name[w] >> (i & 63)) return i + static_cast<size_t>(__builtin_ctzll(rest));
+    while (name[++w] == ~uint64_t{0}) {
+    }
+    return (w << 6) | static_cast<size_t>(__builtin_ctzll(~name[w]));
+  }
+  // The last position in [from, to) that is no blank; kNoLine when none.
+  size_t LastNonBlank(size_t from, size_t to) const noexcept {
+    if (from >= to) return kNoLine;
+    size_t w = (to - 1) >> 6;
+    const size_t fromWord = from >> 6;
+    uint64_t bits = nonBlank[w] & (~uint64_t{0} >> (63 - ((to - 1) & 63)));
+    for (;;) {
+      if (w == fromWord) bits &= ~uint64_t{0} << (from & 63);
+      if (bits) return (w << 6) | (63 - static_cast<size_t>(__builtin_clzll(bits)));
+      if (w == fromWord) return kNoLine;
+      bits = nonBlank[--w];
+    }
+  }
+};
+
+// The line at `p` classified into `masks`: its length (the position of its CR), or kNoLine.
+template <class Scan>
+size_t ClassifyLine(const char16_t* p, size_t readable, VbLineMasks& masks) noexcept {
+  constexpr size_t block = Scan::kBlock;
+  static_assert(64 % block == 0 && block <= 32);
+  constexpr uint32_t all = static_cast<uint32_t>((uint64_t{1} << block) - 1);
+  uint64_t name = 0, nonBlank = 0, quote = 0, hard = 0, escape = 0;
+  for (size_t k = 0; k < VbLineMasks::kUnits && k + block <= readable; k += block) {
+    const scan::VbUnitBits bits = Scan::ClassifyVb(p + k);
+    const unsigned shift = k & 63;
+    // The units of the line: up to its CR.
+    const uint32_t keep = bits.cr ? (1u << __builtin_ctz(bits.cr)) - 1 : all;
+    if (bits.high & keep) return VbLineMasks::kNoLine;
+    name |= uint64_t{bits.name & keep} << shift;
+    nonBlank |= uint64_t{~bits.blank & keep} << shift;
+    quote |= uint64_t{bits.quote & keep} << shift;
+    hard |= uint64_t{bits.hard & keep} << shift;
+    escape |= uint64_t{bits.escape & keep} << shift;
+    if (!bits.cr && shift + block < 64) continue;
+    const size_t w = k >> 6;
+    masks.name[w] = name;
+    masks.nonBlank[w] = nonBlank;
+    masks.quote[w] = quote;
+    masks.events[w] = hard;
+    masks.escape[w] = escape;
+    name = nonBlank = quote = hard = escape = 0;
+    if (!bits.cr) continue;
+    const size_t n = k + static_cast<size_t>(__builtin_ctz(bits.cr));
+    if (n + scan::kCopyOverrun > readable || p[n + 1] != u'\n') return VbLineMasks::kNoLine;
+    masks.words = w + 1;
+    uint64_t carry = 0;  // the last unit of the word before is a name
+    for (size_t m = 0; m <= w; ++m) {
+      masks.events[m] |= masks.name[m] & ~(masks.name[m] << 1 | carry);
+      carry = masks.name[m] >> 63;
+    }
+    return n;
+  }
+  return VbLineMasks::kNoLine;
+}
+
+class VbBlockLexer {
+ public:
+  explicit VbBlockLexer(VbLineLexer::Dialect dialect) noexcept : dialect_(dialect) {}
+
+  // VbLineLexer::Lex for the line of `n` units at `p` that ClassifyLine put into `masks`.
+  template <class OnToken>
+  void Lex(const char16_t* p, size_t n, const VbLineMasks& masks, VbLineLexer::State& state,
+           OnToken&& onToken) const {
+    if (state.commentContinues) {
+      state.commentContinues = false;
+      if (n) Comment(p, 0, n, state, onToken);
+      return;
+    }
+    const bool continued = state.lineContinues;
+    state.lineContinues = false;
+    // What the last token leaves to a name that follows it with nothing but blanks between:
+    // whether Rem there opens a comment (at the line start, or after a line number).
+    bool statementAfter = !continued;
+    bool first = true;                        // nothing but blanks before `i`
+    size_t nameAt = VbLineMasks::kNoLine;     // where the last token starts, when it is a name
+    size_t i = 0;       // the units before it are read
+    // A word of the masks at a time, its bits in registers; a token may run on over the next.
+    for (size_t w = 0; w < masks.words; ++w) {
+      const size_t base = w << 6;
+      if (i >= base + 64) continue;
+      const uint64_t names = masks.name[w];
+      // Of the units from `i` on.
+      uint64_t events = masks.events[w], nonBlank = masks.nonBlank[w];
+      if (i > base) {
+        events &= ~uint64_t{0} << (i - base);
+        nonBlank &= ~uint64_t{0} << (i - base);
+      }
+      while (events) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctzll(events));
+        const size_t at = base + bit;
+        // Between `i` and `at` stand punctuation and blanks: what a name after them is follows
+        // from the last unit that is no blank.
+        size_t lastAt = VbLineMasks::kNoLine;
+        if (i >= base) {
+          if (const uint64_t between = nonBlank & ((uint64_t{1} << bit) - 1))
+            lastAt = base + 63 - static_cast<size_t>(__builtin_clzll(between));
+        } else {
+          lastAt = masks.LastNonBlank(i, at);
+        }
+        bool member = false, statement = statementAfter;
+        char16_t last = 0;
+        if (lastAt != VbLineMasks::kNoLine) {
+          last = p[lastAt];
+          member = last == u'.';
+          statement = last == u':';  // not ":=", as "=" would be the last
+          first = false;
+        }
+        const char16_t c = p[at];
+        size_t j;
+        if ((names >> bit) & 1) {
+          // A name; "!" right in front of it is member access (rs!Field).
+          member |= last == u'!' && lastAt + 1 == at;
+          const uint64_t rest = ~names >> bit;
+          j = rest ? at + static_cast<size_t>(__builtin_ctzll(rest)) : masks.NameEnd(at);
+          // A type character ends the name, unless a name follows it ("!" then is member
+          // access). At the line end p[n] is its CR.
+          if (kVbClasses[p[j]] == VbClass::TypeChar && !masks.Has(masks.name, j + 1)) ++j;
+          // Rem in any case, its three units at once (units past the line end may be read): first,
+          // as it is rare, where a statement start is common.
+          uint64_t units;
+          std::memcpy(&units, p + at, sizeof(units));
+          if (j - at == 3 && ((units | 0x002000200020ull) & 0xFFFFFFFFFFFFull) == 0x006D00650072ull && statement &&
+              !member) {
+            Comment(p, at, n, state, onToken);
+            return;
+          }
+          onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(at),
+                          static_cast<uint32_t>(j), true});
+          statementAfter = first && !continued && VbLineLexer::IsLineNumber(p + at, j - at);
+          first = false;
+          nameAt = at;
+        } else if (c == u'"') {
+          j = at + 1;
+          for (;;) {
+            j = masks.Next(masks.quote, j);
+            if (j >= n) {
+              j = n;  // unclosed: to the line end
+              break;
+            }
+            if (!masks.Has(masks.quote, j + 1)) {
+              ++j;
+              break;
+            }
+            j += 2;  // "" stands for one quote
+          }
+          onToken(VbToken{VbToken::Kind::String, static_cast<uint32_t>(at), static_cast<uint32_t>(j), false});
+          statementAfter = first = false;
+          nameAt = VbLineMasks::kNoLine;
+        } else if (c == u'\'') {
+          Comment(p, at, n, state, onToken);
+          return;
+        } else {  // "["
+          j = at + 1;
+          while (j < n && p[j] != u']') ++j;
+          if (j < n) {
+            onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(at),
+                            static_cast<uint32_t>(j + 1), false});
+            ++j;
+          } else {
+            j = at + 1;  // no closing bracket: punctuation, and nothing after it is a member name
+          }
+          statementAfter = first = false;
+          nameAt = VbLineMasks::kNoLine;
+        }
+        i = j;
+        if (i >= base + 64) break;
+        events &= ~uint64_t{0} << (i - base);
+        nonBlank &= ~uint64_t{0} << (i - base);
+      }
+    }
+    // The line goes on when its last token is a lone "_" after a blank, and nothing follows.
+    state.lineContinues = nameAt != VbLineMasks::kNoLine && i - nameAt == 1 && p[nameAt] == u'_' && nameAt > 0 &&
+                          p[nameAt - 1] < 33 && masks.LastNonBlank(i, n) == VbLineMasks::kNoLine;
+  }
+
+ private:
+  template <class OnToken>
+  void Comment(const char16_t* p, size_t begin, size_t n, VbLineLexer::State& state, OnToken& onToken) const {
+    onToken(VbToken{VbToken::Kind::Comment, static_cast<uint32_t>(begin), static_cast<uint32_t>(n), false});
+    state.commentContinues =
+        dialect_ == VbLineLexer::Dialect::Vb6 && VbLineLexer::EndsWithContinuation(p, begin, n);
+  }
+
+  VbLineLexer::Dialect dialect_;
+};
+
+}  // namespace vindral
