@@ -32,8 +32,6 @@ const std::array<char16_t, 256>& AnsiUnits() {
   return units;
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // Whether the byte before `i` is a CR; `afterCr` says it for the piece's first byte.
 inline bool CrBefore(const unsigned char* p, size_t i, bool afterCr) { return i > 0 ? p[i - 1] == kCr : afterCr; }
 

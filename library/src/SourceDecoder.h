@@ -17,6 +17,9 @@
 
 namespace vindral {
 
+// A UTF-8 continuation byte: 10xxxxxx.
+inline bool IsContinuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
+
 enum class ByteForm : uint8_t { Windows1252, Utf8 };
 // What the bytes are as UTF-8: ASCII alone, well-formed with a multi-byte sequence, or neither.
 enum class Utf8Check : uint8_t { Ascii, MultiByte, Invalid };

@@ -23,8 +23,6 @@ namespace errors = automation::errors;
 // As files::ReadBytes: a larger file does not fit in memory as one piece of text.
 constexpr size_t kLargestFile = INT32_MAX;
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // Where the stretch p[begin, filled) ends when more of the file follows: before the last byte that
 // starts a character and is not the LF of a CR LF, so that a stretch splits no UTF-8 sequence and
 // no line end, and is checked and decoded on its own as within the whole. Only a run of

@@ -2,6 +2,7 @@
 // drive it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -452,6 +453,25 @@ TEST(AccurateDifferential, RandomSources) {
   }
 }
 
+// The conversion of `source` three ways: escaped first; escaped on the way out with the widest
+// vectors; with the baseline ones. `pendingCr`: the writer holds back a CR from before.
+std::array<Text, 3> ConvertedThreeWays(TextView source, TextView tab, const Markup& markup,
+                                       ConversionOptions options, const KeyWordTable& table, TextView lineBreak,
+                                       bool pendingCr = false) {
+  std::array<Text, 3> texts;
+  for (int way = 0; way < 3; ++way) {
+    options.directLines = way > 0;
+    options.widestVectors = way == 1;
+    StringBuilder out;
+    CodeWriter writer(out, lineBreak);
+    if (pendingCr) writer.Write(u"\r");
+    ConvertWithOptions(source, tab, markup, options, table, writer);
+    writer.Finish();
+    texts[way] = out.ToString();
+  }
+  return texts;
+}
+
 // Lines escaped on their way into the output give the text of lines escaped first and then
 // colorized, for every markup and tab text, including the lines that fall back to the second way
 // (a CR that ends no line, long lines, markup with CR LF, a pending CR of the writer).
@@ -496,18 +516,7 @@ TEST(AccurateDifferential, DirectLinesEqualEscapedLines) {
     options.codeLineNumber = u"<n>";
     const TextView lineBreak = random() % 2 ? TextView(u"<br>") : TextView();
     const bool pendingCr = random() % 8 == 0;  // the writer holds back a CR from before
-    // Escaped first; escaped on the way out with the widest vectors; with the baseline ones.
-    Text texts[3];
-    for (int way = 0; way < 3; ++way) {
-      options.directLines = way > 0;
-      options.widestVectors = way == 1;
-      StringBuilder out;
-      CodeWriter writer(out, lineBreak);
-      if (pendingCr) writer.Write(u"\r");
-      ConvertWithOptions(source, tab, markup, options, table, writer);
-      writer.Finish();
-      texts[way] = out.ToString();
-    }
+    const std::array<Text, 3> texts = ConvertedThreeWays(source, tab, markup, options, table, lineBreak, pendingCr);
     ASSERT_EQ(texts[1], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
     ASSERT_EQ(texts[2], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
   }
@@ -554,16 +563,7 @@ TEST(AccurateDifferential, BlockLinesEqualEscapedLines) {
     options.codeString = random() % 2 ? u"<s>" : u"";
     options.codeLineNumber = u"<n>";
     const TextView lineBreak = random() % 2 ? TextView(u"<br>") : TextView();
-    Text texts[3];
-    for (int way = 0; way < 3; ++way) {
-      options.directLines = way > 0;
-      options.widestVectors = way == 1;
-      StringBuilder out;
-      CodeWriter writer(out, lineBreak);
-      ConvertWithOptions(source, tab, markup, options, table, writer);
-      writer.Finish();
-      texts[way] = out.ToString();
-    }
+    const std::array<Text, 3> texts = ConvertedThreeWays(source, tab, markup, options, table, lineBreak);
     ASSERT_EQ(texts[1], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
     ASSERT_EQ(texts[2], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
   }
