@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "FileErrors.h"
-#include "LargeMemory.h"
 #include "ParallelTasks.h"
 #include "NamePattern.h"
 #include "automation/CodePage.h"
@@ -107,7 +106,6 @@ FileBytes ReadToEnd(int fd, size_t sizeHint, TextView path, bool waitForData, si
   if (sizeHint > kLargest) automation::Raise(automation::errors::OutOfMemory);
   FileBytes bytes;
   bytes.Resize(std::max<size_t>(sizeHint + 1, 4096));
-  PreferHugePages(bytes.data(), bytes.size());
   size_t filled = 0;
   if (threads > 1 && !waitForData && sizeHint >= kParallelReadBytes &&
       ReadStretches(fd, sizeHint, bytes.data(), threads, path))

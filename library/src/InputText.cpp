@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "FileHelpers.h"
-#include "LargeMemory.h"
 #include "ParallelConversion.h"
 #include "SourceDecoder.h"
 #include "StreamedInput.h"
@@ -150,7 +149,6 @@ void AppendDecoded(StringBuilder& builder, std::string_view bytes, std::string_v
     if (units > static_cast<size_t>(INT32_MAX - builder.Length() * 2) / 2)
       automation::Raise(automation::errors::Overflow);
     char16_t* room = builder.AppendRoom(units);
-    PreferHugePages(room, units * sizeof(char16_t));  // fresh storage, written once from front to back
     return room;
   });
   if (name && DecodedHoldsNul(bytes, codePage, text)) RaiseNulCharacters(*name);

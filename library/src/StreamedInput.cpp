@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "LargeMemory.h"
 #include "ParallelConversion.h"
 #include "ParallelTasks.h"
 #include "automation/CodePage.h"
@@ -62,7 +61,6 @@ class Room {
   void Make(size_t units, size_t written) {
     data_ = builder_.AppendRoom(units, written);
     units_ = units;
-    PreferHugePages(data_, units * sizeof(char16_t));  // fresh storage, written once from front to back
   }
 
   StringBuilder& builder_;
@@ -289,7 +287,6 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
   if (units > UnitLimit(builder, options)) automation::Raise(errors::Overflow);
   if (holdsNul) return StreamOutcome::HoldsNul;
   char16_t* room = builder.AppendRoom(units);
-  PreferHugePages(room, units * sizeof(char16_t));  // fresh storage, written once from front to back
 
   if (options.betweenReadings) options.betweenReadings();
   // A stretch is decoded only as it was scanned: the same bytes for all its counts, which tell its
