@@ -94,7 +94,18 @@ void StringBuilder::ReleaseStorage() noexcept {
   storageChars_ = 0;
 }
 
-void StringBuilder::ResizeStorage(size_t characters) {
+void StringBuilder::ResizeStorage(size_t characters, size_t kept) {
+  // realloc may move the whole old block: when little of it is kept (nothing, in a builder emptied
+  // for reuse), a new block and a copy of what is kept spare moving the rest.
+  if (data_ && characters > storageChars_ && kept < storageChars_ / 2) {
+    auto* moved = static_cast<char16_t*>(std::malloc(characters * sizeof(char16_t)));
+    if (!moved) Raise(errors::OutOfMemory);
+    if (kept) std::memcpy(moved, data_, kept * sizeof(char16_t));
+    std::free(data_);
+    data_ = moved;
+    storageChars_ = characters;
+    return;
+  }
   void* grown = std::realloc(data_, characters * sizeof(char16_t));
   if (!grown) Raise(errors::OutOfMemory);
   data_ = static_cast<char16_t*>(grown);
@@ -115,10 +126,10 @@ void StringBuilder::EnsureStorage(size_t characters, size_t kept) {
   }
   const size_t geometric = std::max({characters, storageChars_ + storageChars_ / 2, kMinStorage});
   try {
-    ResizeStorage(geometric);
+    ResizeStorage(geometric, kept);
   } catch (const automation::Error&) {
     if (geometric == characters) throw;
-    ResizeStorage(characters);
+    ResizeStorage(characters, kept);
   }
 }
 
@@ -265,7 +276,7 @@ void StringBuilder::HeapMinimize() {
   const size_t keep = static_cast<size_t>(Capacity());
   if (keep && storageChars_ > keep) {
     try {
-      ResizeStorage(keep);
+      ResizeStorage(keep, static_cast<size_t>(Length()));
     } catch (const automation::Error&) {
       // Failing to shrink loses nothing: the old storage still holds the text.
     }

@@ -125,6 +125,27 @@ TEST(StringBuilder, RemoveTakesCharactersAfterIndex) {
   EXPECT_EQ(b.Capacity(), 4096);
 }
 
+// Storage that grows after most of its text went keeps the rest, and what a room holds that is
+// not yet taken in: an emptied builder reused for a larger text, a room filled in turns.
+TEST(StringBuilder, StorageGrownAfterARemoveKeepsTextAndRoom) {
+  StringBuilder b;
+  Fill(b, 0, 100000);
+  b.Append(u"kept");
+  char16_t* room = b.AppendRoom(400000);
+  room[0] = u'!';
+  b.CommitAppend(1);
+  EXPECT_EQ(b.ToString(), u"kept!");
+
+  StringBuilder r;
+  Fill(r, 3, 100000);
+  char16_t* first = r.AppendRoom(10);
+  std::copy_n(u"abcde", 5, first);
+  char16_t* grown = r.AppendRoom(300000, 5);  // the five units written stay in front of it
+  grown[5] = u'f';
+  r.CommitAppend(6);
+  EXPECT_EQ(r.ToString(), u"xxxabcdef");
+}
+
 TEST(StringBuilder, OutOfRangeIndexesRaiseNineAndChangeNothing) {
   struct Case {
     const char* what;

@@ -81,7 +81,8 @@ class StringBuilder : public automation::Dispatchable<StringBuilder> {
   // Makes the real storage hold at least `characters` units, keeping its first `kept` (the text,
   // or more).
   void EnsureStorage(size_t characters, size_t kept);
-  void ResizeStorage(size_t characters);
+  // Makes the real storage hold `characters` units, keeping its first `kept`.
+  void ResizeStorage(size_t characters, size_t kept);
   void ReleaseStorage() noexcept;
 
   char16_t* data_ = nullptr;
