@@ -265,15 +265,27 @@ LongLineFixture& LongShared() {
 void BM_LongLineCuts(benchmark::State& state) {
   const LongLineFixture& f = LongShared();
   const TextView source = TextView(f.source).substr(0, static_cast<size_t>(state.range(0)));
+  const size_t workers = state.range(1) ? static_cast<size_t>(state.range(1))
+                                        : std::min<size_t>(std::thread::hardware_concurrency(), vindral::kMaxWorkers);
   size_t cuts = 0;
   for (auto _ : state) {
-    cuts = vindral::CutsInsideLongLines(source, {source.size()}, Shared().convert->KeyWords(), false).size() - 1;
+    cuts = vindral::CutsInsideLongLines(source, {source.size()}, Shared().convert->KeyWords(), false,
+                                        vindral::kPieceUnits, workers)
+               .size() -
+           1;
     benchmark::DoNotOptimize(cuts);
   }
   state.counters["cuts"] = static_cast<double>(cuts);
+  state.counters["workers"] = static_cast<double>(workers);
   CountUnits(state, source.size());
 }
-BENCHMARK(BM_LongLineCuts)->Arg(kSourceUnits)->Arg(1 << 18)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineCuts)
+    ->ArgNames({"units", "workers"})
+    ->Args({kSourceUnits, 1})
+    ->Args({kSourceUnits, 0})
+    ->Args({1 << 18, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Accurate colouring of the long line in the pieces its cuts make, on 1 worker and on one per core.
 void BM_AccurateLongLinePieces(benchmark::State& state) {

@@ -1,12 +1,16 @@
 #include "LongLineCuts.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "KeyWordTable.h"
+#include "ParallelTasks.h"
 #include "VbLineLexer.h"
 
 namespace vindral {
@@ -117,6 +121,13 @@ bool StatementIsRem(const char16_t* p, size_t i, size_t n) noexcept {
          (i + 3 == n || !IsNameUnit(p[i + 3]));
 }
 
+// Whether a statement whose first unit past spaces and tabs is `c` may be a Rem comment: most
+// statements a long line holds start otherwise, and skip StatementIsRem.
+inline bool MayOpenRem(char16_t c) noexcept {
+  const VbClass k = ClassOf(c);
+  return (c | 32) == u'r' || k == VbClass::Digit || k == VbClass::Blank;
+}
+
 // Whether `word` gets the same answer from the table wherever it stands in its line: the first
 // entry its text passes (the one a leading word gets) has no context list, or there is none.
 bool AnswerIgnoresPlace(const KeyWordTable& keyWords, TextView word) {
@@ -198,21 +209,26 @@ void CutLineAtBlanks(const char16_t* p, size_t begin, size_t end, const KeyWordT
   }
 }
 
-// Adds to `cuts` the cuts inside the line [begin, end), which starts with nothing going on.
-void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
-             std::vector<size_t>& cuts) {
-  if (StatementIsRem(p, begin, end)) return;
-  const size_t cutsBefore = cuts.size();
-  size_t target = begin + pieceUnits;
+// How a walk over the colons of a stretch of a line ended.
+struct ColonWalk {
+  bool stopped = false;       // at a comment, a bracketed name or a Rem statement: no cut after it
+  bool remStatement = false;  // at a Rem statement: no cut after blanks in the line either
+};
+
+// The colon cuts of the stretch [from, to) of a line that ends at `end` and starts with nothing
+// going on, added to `cuts`: the walk starts at `from`, inside a string when `inString` says so,
+// and tries its first cut at `target` or after.
+ColonWalk WalkColons(const char16_t* p, size_t from, size_t to, size_t end, bool inString, size_t target,
+                     const KeyWordTable& keyWords, size_t pieceUnits, std::vector<size_t>& cuts) {
   // After a place that fails, the next one tried lies past its look-ahead: with pieces of that
   // length or more the look-aheads read no unit twice.
   size_t retry = 0;
-  StatementColons colons(p, begin, end);
-  for (size_t colon = colons.Next(); colon < end; colon = colons.Next()) {
+  StatementColons colons(p, from, to, inString);
+  for (size_t colon = colons.Next(); colon < to; colon = colons.Next()) {
     if (colon + 1 < end && p[colon + 1] == u'=') continue;  // a named argument
     size_t at = colon + 1;
     while (at < end && (p[at] == u' ' || p[at] == u'\t')) ++at;
-    if (StatementIsRem(p, at, end)) return;
+    if (at < end && MayOpenRem(p[at]) && StatementIsRem(p, at, end)) return {true, true};
     // In front of a letter neither the escaper's space rule nor a line number applies.
     if (at >= target && at >= retry && at < end && p[at] < 128 && ClassOf(p[at]) == VbClass::Letter) {
       if (NextWordsIgnorePlace(p + at, end - at, keyWords)) {
@@ -223,7 +239,51 @@ void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& ke
       }
     }
   }
-  if (cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, keyWords, pieceUnits, cuts);
+  return {colons.Stopped(), false};
+}
+
+// Adds to `cuts` the cuts inside the line [begin, end), which starts with nothing going on.
+void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
+             std::vector<size_t>& cuts) {
+  if (StatementIsRem(p, begin, end)) return;
+  const size_t cutsBefore = cuts.size();
+  const ColonWalk walk = WalkColons(p, begin, end, end, false, begin + pieceUnits, keyWords, pieceUnits, cuts);
+  if (!walk.remStatement && cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, keyWords, pieceUnits, cuts);
+}
+
+// CutLine for a line of more than `stretchUnits` units, its stretches walked on the crew's
+// threads, each from its start with the string state that the quotes in front of it give. Worker
+// w looks keywords up in tables[w].
+void CutLineInStretches(const char16_t* p, size_t begin, size_t end, const std::vector<const KeyWordTable*>& tables,
+                        size_t pieceUnits, size_t stretchUnits, TaskCrew& crew, std::vector<size_t>& cuts) {
+  if (StatementIsRem(p, begin, end)) return;
+  const size_t stretches = (end - begin + stretchUnits - 1) / stretchUnits;
+  auto stretchBegin = [&](size_t s) { return begin + s * stretchUnits; };
+  auto stretchEnd = [&](size_t s) { return std::min(end, stretchBegin(s) + stretchUnits); };
+  std::vector<uint8_t> inString(stretches);
+  crew.Run(stretches, [&](size_t, size_t s) {
+    inString[s] = std::count(p + stretchBegin(s), p + stretchEnd(s), u'"') & 1;
+  });
+  // Odd counts in front of a stretch start it inside a string.
+  uint8_t inside = 0;
+  for (uint8_t& odd : inString) inside ^= std::exchange(odd, inside);
+  std::vector<std::vector<size_t>> found(stretches);
+  std::vector<ColonWalk> walks(stretches);
+  crew.Run(stretches, [&](size_t worker, size_t s) {
+    const size_t from = stretchBegin(s);
+    walks[s] = WalkColons(p, from, stretchEnd(s), end, inString[s], s == 0 ? begin + pieceUnits : from,
+                          *tables[worker], pieceUnits, found[s]);
+  });
+  const size_t cutsBefore = cuts.size();
+  bool remStatement = false;
+  for (size_t s = 0; s < stretches; ++s) {
+    cuts.insert(cuts.end(), found[s].begin(), found[s].end());
+    if (walks[s].stopped) {
+      remStatement = walks[s].remStatement;
+      break;
+    }
+  }
+  if (!remStatement && cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, *tables[0], pieceUnits, cuts);
 }
 
 // The first comment marker of the seed colorizer in [begin, end): "'" or "REM"; `end` when none.
@@ -294,10 +354,25 @@ std::vector<size_t> CutLongLines(TextView source, std::vector<size_t> boundaries
 }  // namespace
 
 std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> boundaries, const KeyWordTable& keyWords,
-                                        bool separator, size_t pieceUnits) {
+                                        bool separator, size_t pieceUnits, size_t workers, size_t stretchUnits) {
+  stretchUnits = std::max<size_t>(stretchUnits, 1);
+  // Made for the first line that is searched in stretches: the table keeps scratch space for its
+  // lookups, so each worker but the calling thread looks up in a copy of its own.
+  std::optional<TaskCrew> crew;
+  std::vector<std::unique_ptr<KeyWordTable>> copies;
+  std::vector<const KeyWordTable*> tables;
   return CutLongLines(source, std::move(boundaries), separator, pieceUnits, false,
                       [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
-                        CutLine(p, begin, end, keyWords, units, cuts);
+                        if (workers < 2 || end - begin <= stretchUnits) return CutLine(p, begin, end, keyWords, units, cuts);
+                        if (!crew) {
+                          crew.emplace(workers);
+                          tables.push_back(&keyWords);
+                          for (size_t w = 1; w < workers; ++w) {
+                            copies.push_back(std::make_unique<KeyWordTable>(keyWords));
+                            tables.push_back(copies.back().get());
+                          }
+                        }
+                        CutLineInStretches(p, begin, end, tables, units, stretchUnits, *crew, cuts);
                       });
 }
 

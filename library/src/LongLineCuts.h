@@ -28,12 +28,18 @@ namespace vindral {
 
 class KeyWordTable;
 
+// Units of a stretch of a long line that one worker searches for cuts.
+inline constexpr size_t kCutStretchUnits = size_t{1} << 20;
+
 // `boundaries` (line starts, ascending, from StatelessLineStarts) with cuts added inside the lines
 // longer than `pieceUnits` of the pieces longer than twice that, each at the first place fit for a
-// cut `pieceUnits` units or more after the line start or the last cut.
+// cut `pieceUnits` units or more after the line start or the last cut. With several `workers`, a
+// line longer than `stretchUnits` is searched in stretches of that many units at once, and the
+// cuts of each stretch count from its start instead: with pieces of one unit, the same cuts.
 std::vector<size_t> CutsInsideLongLines(automation::TextView source, std::vector<size_t> boundaries,
                                         const KeyWordTable& keyWords, bool separator,
-                                        size_t pieceUnits = kPieceUnits);
+                                        size_t pieceUnits = kPieceUnits, size_t workers = 1,
+                                        size_t stretchUnits = kCutStretchUnits);
 
 // The same for the seed colorizer, which reads no strings and carries nothing from line to line:
 // cuts just after a space, in front of a letter, before the line's first comment marker ("'" or
@@ -55,10 +61,14 @@ size_t FindLineEndPlain(const char16_t* p, size_t from, size_t n) noexcept;
 // Next or NextPlain.
 class StatementColons {
  public:
-  StatementColons(const char16_t* line, size_t begin, size_t end) noexcept : p_(line), at_(begin), end_(end) {}
+  // From `begin` on, which stands inside a string when `inString` says so.
+  StatementColons(const char16_t* line, size_t begin, size_t end, bool inString = false) noexcept
+      : p_(line), at_(begin), end_(end), inString_(inString) {}
   // The next colon's position, or `end` when there is none; then `end` again.
   size_t Next() noexcept;       // sixteen units at a time where SSE2 exists
   size_t NextPlain() noexcept;  // one unit at a time
+  // Whether a comment or bracketed name ended the colons before `end`.
+  bool Stopped() const noexcept { return stopped_; }
 
  private:
   const char16_t* p_;

@@ -210,11 +210,15 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
         result.error = std::current_exception();
       }
       result.done = true;
+      bool awaited;
       {
         std::lock_guard<std::mutex> hold(lock);
         slots[index % window] = std::move(result);
+        awaited = index == appended;
       }
-      pieceDone.notify_all();
+      // Only the calling thread waits for pieces, and only for the next one in order: waking a
+      // sleeping thread costs far more than the check.
+      if (awaited) pieceDone.notify_one();
     }
   };
 
@@ -256,7 +260,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
       waiting = Slot();
       ++appended;
     }
-    roomFreed.notify_all();
+    roomFreed.notify_one();  // one more piece may start
     if (slot.error) std::rethrow_exception(slot.error);
     out.Take(*slot.piece);
     slot.piece->text.Remove(0, slot.piece->text.Length());
@@ -302,17 +306,17 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
   if (!options.lineEndsStayPut || source.size() < minUnits) return false;
   std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+  const size_t workers = ConversionWorkers(source.size());
   // A long line falls on several workers only where it can be cut. A piece numbers the lines that
   // start in it, so numbered lines stay whole.
   if (!options.lineNumbers) {
     if (options.accurate) {
-      boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
+      boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator, kPieceUnits, workers);
     } else if (!HoldsLineEndUnit(markup)) {
       boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
     }
   }
-  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries,
-                             ConversionWorkers(source.size()));
+  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
   return true;
 }
 

@@ -272,6 +272,39 @@ TEST(LongLineCuts, CutLinesGiveTheTextAndCapacityOfWholeLines) {
   EXPECT_GT(cutsMade, 100u);  // the sources are cut at many places
 }
 
+// A line searched in stretches on several workers: with pieces of one unit, every place fit for a
+// cut, as one walk over the line finds them; with longer pieces, other places that are as fit.
+TEST(LongLineCuts, StretchesOfALineGiveTheCutsOfOneWalk) {
+  const KeyWordTable table = Table();
+  std::mt19937 random(79);
+  for (int round = 0; round < 40; ++round) {
+    const bool separator = round % 4 == 3;
+    const Text source = RandomLongLines(random, 6, round % 5 != 4);
+    const std::vector<size_t> walked = CutsInsideLongLines(source, {}, table, separator, 1);
+    for (size_t stretch : {1u, 2u, 3u, 7u, 16u, 17u, 64u}) {
+      for (size_t workers : {2u, 3u})
+        ASSERT_EQ(CutsInsideLongLines(source, {}, table, separator, 1, workers, stretch), walked)
+            << "stretches of " << stretch << " in " << automation::ToUtf8(source);
+    }
+  }
+
+  const Styles& style = kStyles[0];
+  for (bool separator : {false, true}) {
+    const Markup markup{style.blue, style.green, style.endTag, style.line, separator};
+    ConversionOptions options;
+    options.accurate = true;
+    options.codeString = u"[S]";
+    const Text source = RandomLongLines(random, 12);
+    const Result one = OneThread(source, u"  ", markup, options, table, style.lineBreak);
+    for (size_t stretch : {5u, 40u}) {
+      const std::vector<size_t> cuts = CutsInsideLongLines(source, {}, table, separator, 8, 4, stretch);
+      ASSERT_FALSE(cuts.empty());
+      ASSERT_EQ(InPieces(source, u"  ", markup, options, table, style.lineBreak, cuts, 3), one)
+          << "stretches of " << stretch << ", separator " << separator;
+    }
+  }
+}
+
 bool HoldsLineEndUnit(const Styles& style) {
   for (const Text* text : {&style.blue, &style.green, &style.endTag, &style.line})
     if (text->find_first_of(u"\r\n") != Text::npos) return true;
