@@ -619,6 +619,13 @@ void CheckBoundaries(TextView source, const std::vector<size_t>& boundaries, con
   }
 }
 
+// Positions as text, for a failure report.
+Text Positions(const std::vector<size_t>& positions) {
+  Text text;
+  for (size_t at : positions) text += automation::DecimalText(static_cast<int32_t>(at)) + u" ";
+  return text;
+}
+
 // One of the seed conversion (two styles of markup) and the accurate one (VB6; VB.NET with plain
 // escaping; either with line numbers), as `variant` says, in pieces on `workers` threads against
 // one thread. Each input
@@ -687,12 +694,18 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
     });
     options.widestVectors = true;
     if (narrow.text != one.text) Fail("baseline scans differ from the widest", source, one.text, narrow.text);
+    // Lines searched in stretches of a few units on several workers, as the longest lines are.
+    const size_t stretchUnits = (control >> 5) & 1 ? 1 + (control & 63) : vindral::kCutStretchUnits;
+    const auto walked = vindral::CutsInsideLongLines(source, statelessUnique, keyWords, true, 1);
+    const auto stretched = vindral::CutsInsideLongLines(source, statelessUnique, keyWords, true, 1, workers, stretchUnits);
+    if (stretched != walked) Fail("stretches give other cuts than one walk", source, Positions(walked), Positions(stretched));
     pieces = Build([&](vindral::StringBuilder& out) {
       vindral::BuilderSink sink(out);
       // Numbered lines stay whole; the others are cut where they can be.
       const std::vector<size_t> boundaries =
           options.lineNumbers ? stateless
-                              : vindral::CutsInsideLongLines(source, statelessUnique, keyWords, true, cutUnits);
+                              : vindral::CutsInsideLongLines(source, statelessUnique, keyWords, true, cutUnits,
+                                                             workers, stretchUnits);
       vindral::ConvertWithOptionsInPieces(source, kTab, style.markup, options, keyWords, style.lineBreak, sink,
                                           boundaries, workers);
     });
