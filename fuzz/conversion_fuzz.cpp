@@ -697,8 +697,10 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
     // Lines searched in stretches of a few units on several workers, as the longest lines are.
     const size_t stretchUnits = (control >> 5) & 1 ? 1 + (control & 63) : vindral::kCutStretchUnits;
     const auto walked = vindral::CutsInsideLongLines(source, statelessUnique, keyWords, true, 1);
-    const auto stretched = vindral::CutsInsideLongLines(source, statelessUnique, keyWords, true, 1, workers, stretchUnits);
-    if (stretched != walked) Fail("stretches give other cuts than one walk", source, Positions(walked), Positions(stretched));
+    const auto stretched =
+        vindral::CutsInsideLongLines(source, statelessUnique, keyWords, true, 1, workers, stretchUnits);
+    if (stretched != walked)
+      Fail("stretches give other cuts than one walk", source, Positions(walked), Positions(stretched));
     pieces = Build([&](vindral::StringBuilder& out) {
       vindral::BuilderSink sink(out);
       // Numbered lines stay whole; the others are cut where they can be.

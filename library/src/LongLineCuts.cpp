@@ -363,7 +363,8 @@ std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> bou
   std::vector<const KeyWordTable*> tables;
   return CutLongLines(source, std::move(boundaries), separator, pieceUnits, false,
                       [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
-                        if (workers < 2 || end - begin <= stretchUnits) return CutLine(p, begin, end, keyWords, units, cuts);
+                        if (workers < 2 || end - begin <= stretchUnits)
+                          return CutLine(p, begin, end, keyWords, units, cuts);
                         if (!crew) {
                           crew.emplace(workers);
                           tables.push_back(&keyWords);
