@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <climits>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "BackgroundWriteback.h"
 #include "FileErrors.h"
 #include "FileHelpers.h"
+#include "ReplacedFile.h"
 #include "TextEncoder.h"
 #include "automation/Error.h"
 
@@ -197,11 +200,15 @@ bool CanNameUnnamedFiles() {
 // removes should this one be killed.
 class TemporaryFile {
  public:
-  TemporaryFile(const Target& target, TextView path) : target_(target), path_(path) {
+  TemporaryFile(const Target& target, TextView path)
+      : target_(target), path_(path), replaced_(target.native, target.info) {
 #ifdef O_TMPFILE
     if (CanNameUnnamedFiles()) {
       fd_ = OpenRetrying(target.folder, O_TMPFILE | O_WRONLY, 0666);
-      if (fd_ >= 0) return;
+      if (fd_ >= 0) {
+        writeback_.emplace(fd_);
+        return;
+      }
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) files::RaiseErrno(errno, path_);
     }
 #endif
@@ -214,10 +221,12 @@ class TemporaryFile {
       named_.clear();
       files::RaiseErrno(errno, path_);
     }
+    writeback_.emplace(fd_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
+    writeback_.reset();
     if (fd_ >= 0) ::close(fd_);
     if (!named_.empty() && !committed_) ::unlink(named_.c_str());
   }
@@ -225,18 +234,13 @@ class TemporaryFile {
   void Write(std::string_view bytes) {
     WriteAll(fd_, bytes, path_);
     written_ += bytes.size();
-    // The disk starts on what is written while the rest is still being made, so that the flush
-    // at the end waits for the last part only. A hint: a file system that declines it loses nothing.
-    if (written_ - started_ >= kWritebackStep) {
-      ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
-                        SYNC_FILE_RANGE_WRITE);
-      started_ = written_;
-    }
+    writeback_->Written(written_);
   }
 
   // Flushes, names and renames over the target, whose permissions the new file takes.
   void Commit() {
     if (target_.exists) ::fchmod(fd_, target_.info.st_mode & 07777);
+    writeback_->Finish();
     if (::fsync(fd_) != 0) files::RaiseErrno(errno, path_);
     if (named_.empty()) LinkIn();
     const int fd = fd_;
@@ -244,6 +248,7 @@ class TemporaryFile {
     if (::close(fd) != 0 && errno != EINTR) files::RaiseErrno(errno, path_);
     if (::rename(named_.c_str(), target_.native.c_str()) != 0) files::RaiseErrno(errno, path_);
     committed_ = true;
+    replaced_.LetGo();
     SyncFolder(target_.folder);
   }
 
@@ -276,14 +281,13 @@ class TemporaryFile {
     ::close(fd);
   }
 
-  static constexpr size_t kWritebackStep = size_t{4} << 20;
-
   const Target& target_;
   TextView path_;
   size_t written_ = 0;
-  size_t started_ = 0;  // bytes the disk was asked to take so far
   std::string named_;  // empty while the file is unnamed
+  ReplacedFile replaced_;
   int fd_ = -1;
+  std::optional<BackgroundWriteback> writeback_;  // joined before fd_ is closed
   bool committed_ = false;
 };
 

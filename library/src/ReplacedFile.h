@@ -1,0 +1,33 @@
+#pragma once
+// The file that an atomic write renames over. Freeing a large file costs its cached pages and, on
+// file systems that discard freed blocks, a wait for the disk; holding it open moves both off the
+// path that the caller waits on.
+//
+//   ReplacedFile old(nativePath, info);  // info: stat of the file the rename will replace
+//   ... write and flush the new file ...
+//   rename(temporary, nativePath);
+//   old.LetGo();                         // the old file is freed on a thread of its own
+#include <sys/stat.h>
+
+#include <string>
+#include <thread>
+
+namespace vindral {
+
+class ReplacedFile {
+ public:
+  // Holds nothing for a small file, one with other links, or one that no longer is `info`.
+  ReplacedFile(const std::string& native, const struct stat& info);
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+  ~ReplacedFile();
+
+  // Lets go of the old file, which the rename has left to this object alone.
+  void LetGo() noexcept;
+
+ private:
+  int fd_ = -1;
+  std::thread dropping_;  // drops the old file's cached pages while the new one is written
+};
+
+}  // namespace vindral
