@@ -221,9 +221,9 @@ template <class Scan>
 
 }  // namespace
 
-template <class Scan>
-char16_t* AccurateColorizer::EscapeMasked(const char16_t* p, size_t from, size_t to, size_t& nextEscape,
-                                          char16_t* d) const noexcept {
+template <class Scan, class Masks>
+char16_t* AccurateColorizer::EscapeMasked(const Masks& masks, const char16_t* p, size_t from, size_t to,
+                                          size_t& nextEscape, char16_t* d) const noexcept {
   // Most runs hold no unit to rewrite but spaces.
   if (nextEscape >= to) return CopySpaced<Scan>(p, from, to, d);
   while (from < to) {
@@ -233,7 +233,7 @@ char16_t* AccurateColorizer::EscapeMasked(const char16_t* p, size_t from, size_t
     const char16_t c = p[stop];
     d = c == u'\t' ? Put<Scan>(d, tab_) : detail::PutCharacterReference(c, d);
     from = stop + 1;
-    nextEscape = masks_.Next(masks_.escape, from);
+    nextEscape = masks.Next(masks.escape, from);
   }
   return d;
 }
@@ -243,9 +243,46 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   const size_t n = ClassifyLine<Scan>(p, readable, masks_);
   const size_t width = std::max<size_t>(8, tab_.size);  // the most a unit escapes to
   if (n == VbLineMasks::kNoLine || n * width > kDirectRoom) return TextView::npos;
+  WriteMaskedLine<Scan>(p, n, readable, masks_, blockMarks_.data(), out.DirectLineEndSize(), out);
+  return n;
+}
 
+template <class Scan>
+size_t AccurateColorizer::ColorizeLongLine(const char16_t* p, size_t n, size_t readable, bool front,
+                                           CodeWriter& out) {
+  const size_t width = std::max<size_t>(8, tab_.size);
+  if (n < VbLineMasks::kUnits || n * width > kDirectRoom) return TextView::npos;
+  const bool lineEnd = n < readable;
+  const char16_t* line = p;
+  size_t lineReadable = readable;
+  if (!front || !lineEnd || n + scan::kCopyOverrun > readable) {
+    // The copy stands as a line within a text: an LF in front, its line end and room after it.
+    longCopy_.resize(1 + n + 2 + scan::kCopyOverrun);
+    longCopy_[0] = u'\n';
+    std::char_traits<char16_t>::copy(longCopy_.data() + 1, p, n);
+    std::char_traits<char16_t>::copy(longCopy_.data() + 1 + n, u"\r\n", 2);
+    std::fill(longCopy_.begin() + static_cast<std::ptrdiff_t>(3 + n), longCopy_.end(), u'\0');
+    line = longCopy_.data() + 1;
+    lineReadable = longCopy_.size() - 1;
+  }
+  longMasks_.MakeRoom(n / 64);
+  if (ClassifyLine<Scan>(line, lineReadable, longMasks_) != n) return TextView::npos;
+  if (longMarks_.size() < n) longMarks_.resize(n);
+  WriteMaskedLine<Scan>(line, n, lineReadable, longMasks_, longMarks_.data(), lineEnd ? out.DirectLineEndSize() : 0,
+                        out);
+  return n;
+}
+
+size_t AccurateColorizer::ColorizeLongLineBaseline(const char16_t* p, size_t n, size_t readable, bool front,
+                                                   CodeWriter& out) {
+  return ColorizeLongLine<scan::BaselineScan>(p, n, readable, front, out);
+}
+
+template <class Scan, class Masks>
+void AccurateColorizer::WriteMaskedLine(const char16_t* p, size_t n, size_t readable, const Masks& masks,
+                                        BlockMark* marks, size_t lineEndSize, CodeWriter& out) {
+  const size_t width = std::max<size_t>(8, tab_.size);  // the most a unit escapes to
   // LexLine, with the lookup of most words inline.
-  BlockMark* const marks = blockMarks_.data();
   size_t count = 0;
   auto mark = [&](const VbToken& token, MarkKind kind, bool plain) {
     marks[count++] = BlockMark{token.begin, token.end, kind, plain};
@@ -253,7 +290,7 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   flags_ = 0;
   uint32_t words = 0, previousBegin = 0, previousEnd = 0;
   const SourceLine line{p, n, true, readable};
-  blockLexer_.Lex(p, n, masks_, state_, [&](const VbToken& token) {
+  blockLexer_.Lex(p, n, masks, state_, [&](const VbToken& token) {
     const char16_t* const w = p + token.begin;
     const size_t length = token.end - token.begin;
     switch (token.kind) {
@@ -287,7 +324,6 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
     }
   });
 
-  const size_t lineEndSize = out.DirectLineEndSize();
   const size_t room = n * width + scan::kCopyOverrun + codeLine_.size +
                       (markup_.numbers ? markup_.numbers->Size() : 0) +
                       count * (longestOpener_ + codeEndTag_.size) + lineEndSize;
@@ -296,24 +332,23 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   if (WantsSeparator()) d = Put<Scan>(d, codeLine_);
   if (markup_.numbers) d = markup_.numbers->Put(d);
   size_t runStart = 0;
-  size_t nextEscape = masks_.Next(masks_.escape, 0);
+  size_t nextEscape = masks.Next(masks.escape, 0);
   // The openers by kind, without a branch on it.
   const LineColorizer::PaddedText* const openers[] = {&codeBlue_, &codeString_, &codeGreen_};
   static_assert(static_cast<int>(MarkKind::KeyWord) == 0 && static_cast<int>(MarkKind::String) == 1 &&
                 static_cast<int>(MarkKind::Comment) == 2);
   for (size_t m = 0; m < count; ++m) {
     const BlockMark& mark = marks[m];
-    d = EscapeMasked<Scan>(p, runStart, mark.begin, nextEscape, d);
+    d = EscapeMasked<Scan>(masks, p, runStart, mark.begin, nextEscape, d);
     d = Put<Scan>(d, *openers[static_cast<size_t>(mark.kind)]);
     d = mark.plain ? Scan::CopyUnitsPadded(d, p + mark.begin, mark.end - mark.begin)
-                   : EscapeMasked<Scan>(p, mark.begin, mark.end, nextEscape, d);
+                   : EscapeMasked<Scan>(masks, p, mark.begin, mark.end, nextEscape, d);
     d = Put<Scan>(d, codeEndTag_);
     runStart = mark.end;
   }
-  d = EscapeMasked<Scan>(p, runStart, n, nextEscape, d);
+  d = EscapeMasked<Scan>(masks, p, runStart, n, nextEscape, d);
   d = Scan::CopyUnitsPadded(d, out.DirectLineEnd(), lineEndSize);
   out.Commit(static_cast<size_t>(d - first));
-  return n;
 }
 
 template <class Scan>
@@ -333,6 +368,11 @@ VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLinesAvx2(TextView text
 
 VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out) {
   return ColorizeBlockLine<scan::Avx2Scan>(p, readable, out);
+}
+
+VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeLongLineAvx2(const char16_t* p, size_t n, size_t readable,
+                                                                 bool front, CodeWriter& out) {
+  return ColorizeLongLine<scan::Avx2Scan>(p, n, readable, front, out);
 }
 #endif
 
@@ -370,15 +410,25 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
 #endif
     if (blockLine != TextView::npos) return start + blockLine;
   }
-  const size_t unitLine = ColorizeUnitLine(p, readable, front, out);
-  return unitLine == TextView::npos ? TextView::npos : start + unitLine;
-}
-
-size_t AccurateColorizer::ColorizeUnitLine(const char16_t* p, size_t readable, bool front, CodeWriter& out) {
-  const size_t width = std::max<size_t>(8, tab_.size);  // the most a unit escapes to
+  // The line up to its CR, or to the text end; a CR that ends no line, or a line too long to be
+  // written straight, goes the escaped way.
   const size_t limit = std::min(readable, kDirectRoom / 8);
   const size_t n = NextCr(p, 0, limit);
   if (n == limit ? limit != readable : !(n + 1 < readable && p[n + 1] == 10)) return TextView::npos;
+#if VINDRAL_HAS_AVX2_SCAN
+  const size_t longLine = avx2_ ? ColorizeLongLineAvx2(p, n, readable, front, out)
+                                : ColorizeLongLineBaseline(p, n, readable, front, out);
+#else
+  const size_t longLine = ColorizeLongLineBaseline(p, n, readable, front, out);
+#endif
+  if (longLine != TextView::npos) return start + longLine;
+  const size_t unitLine = ColorizeUnitLine(p, n, readable, front, out);
+  return unitLine == TextView::npos ? TextView::npos : start + unitLine;
+}
+
+size_t AccurateColorizer::ColorizeUnitLine(const char16_t* p, size_t n, size_t readable, bool front,
+                                           CodeWriter& out) {
+  const size_t width = std::max<size_t>(8, tab_.size);  // the most a unit escapes to
   if (n * width > kDirectRoom) return TextView::npos;
   LexLine(SourceLine{p, n, front, readable});
   const TextView tab(tab_.text.data(), tab_.size);

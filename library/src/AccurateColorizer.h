@@ -96,6 +96,13 @@ class AccurateColorizer {
     uint32_t decoration = 0;  // its index, for MarkKind::Decoration
     bool plain = false;       // a keyword the escaping leaves as it is
   };
+  // A mark of a line the block lexer reads.
+  struct BlockMark {
+    uint32_t begin;
+    uint32_t end;
+    MarkKind kind;
+    bool plain;
+  };
 
   // Fills marks_ and flags_ for the line, positions in the source.
   void LexLine(const SourceLine& source);
@@ -104,22 +111,40 @@ class AccurateColorizer {
   // leaves to the unit-by-unit way.
   template <class Scan>
   size_t ColorizeBlockLine(const char16_t* p, size_t readable, CodeWriter& out);
-  // ColorizeSourceLine for the other lines, the tab text in tab_, read by VbLineLexer; kept apart
-  // from the way in, which most lines leave early.
-  [[gnu::noinline]] size_t ColorizeUnitLine(const char16_t* p, size_t readable, bool front, CodeWriter& out);
+  // The lexing and writing of ColorizeBlockLine, for the line of `n` units at `p` that `masks`
+  // hold, followed by a line end of `lineEndSize` units (0: none); `marks` has room for a mark per
+  // unit of the line.
+  template <class Scan, class Masks>
+  void WriteMaskedLine(const char16_t* p, size_t n, size_t readable, const Masks& masks, BlockMark* marks,
+                       size_t lineEndSize, CodeWriter& out);
+  // ColorizeSourceLine for a line longer than VbLineMasks hold, of `n` units up to its CR (or the
+  // text end), read by the block lexer through masks that grow: TextView::npos, having written
+  // nothing, for a line it leaves to the unit-by-unit way. A line that starts the text, or ends
+  // too near the text end for the vector reads, is read from a copy.
+  template <class Scan>
+  size_t ColorizeLongLine(const char16_t* p, size_t n, size_t readable, bool front, CodeWriter& out);
+  // ColorizeSourceLine for the other lines of `n` units up to their CR (or the text end), the tab
+  // text in tab_, read by VbLineLexer; kept apart from the way in, which most lines leave early.
+  [[gnu::noinline]] size_t ColorizeUnitLine(const char16_t* p, size_t n, size_t readable, bool front,
+                                            CodeWriter& out);
   template <class Scan>
   size_t ColorizeBlockLines(automation::TextView text, size_t start, CodeWriter& out);
+  [[gnu::noinline]] size_t ColorizeLongLineBaseline(const char16_t* p, size_t n, size_t readable, bool front,
+                                                    CodeWriter& out);
 #if VINDRAL_HAS_AVX2_SCAN
   size_t ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out);
   size_t ColorizeBlockLinesAvx2(automation::TextView text, size_t start, CodeWriter& out);
+  [[gnu::noinline]] size_t ColorizeLongLineAvx2(const char16_t* p, size_t n, size_t readable, bool front,
+                                                CodeWriter& out);
 #endif
   // Whether lines may go to the writer on the way in, with the tab text kept in tab_.
   bool DirectWay(automation::TextView tabReplacement, const CodeWriter& out);
   // The escaping of p[from] to p[to - 1] of the line in masks_, at `d`; returns the end.
   // `nextEscape` is the first unit from `from` on that the escaping rewrites (kNoLine when none),
   // and is moved on past `to`.
-  template <class Scan>
-  char16_t* EscapeMasked(const char16_t* p, size_t from, size_t to, size_t& nextEscape, char16_t* d) const noexcept;
+  template <class Scan, class Masks>
+  char16_t* EscapeMasked(const Masks& masks, const char16_t* p, size_t from, size_t to, size_t& nextEscape,
+                         char16_t* d) const noexcept;
   void AddDecorations();
   // Looks up a word that may be a keyword; marks it when it is one.
   void LookUp(const SourceLine& line, const VbToken& word, uint32_t index, uint32_t previousBegin, uint32_t previousEnd);
@@ -142,14 +167,12 @@ class AccurateColorizer {
   const uint64_t* quickBits_;  // the table's quick test, for the words worth a lookup
   bool avx2_;                  // the block lexer's scans
   // Of a line the block lexer reads: its masks and marks (fewer than its units).
-  struct BlockMark {
-    uint32_t begin;
-    uint32_t end;
-    MarkKind kind;
-    bool plain;
-  };
   VbLineMasks masks_;
   std::array<BlockMark, VbLineMasks::kUnits> blockMarks_;
+  // Of a longer line the block lexer reads; kept from line to line, as they are costly to make.
+  VbLongLineMasks longMasks_;
+  std::vector<BlockMark> longMarks_;
+  std::vector<char16_t> longCopy_;  // the line, when it must be read from a copy
   // Of the current line.
   std::vector<Mark> marks_;
   uint8_t flags_ = 0;

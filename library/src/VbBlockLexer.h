@@ -9,38 +9,35 @@
 // ClassifyLine reads the units from `p` a vector block at a time up to the first CR and sorts them
 // into masks of 64 units a word. It answers kNoLine for a line it leaves to VbLineLexer: one with a
 // code from 127 up, one of kUnits units or more, a CR that no LF follows, or an end less than
-// scan::kCopyOverrun units before p[readable]. The block lexer gives the tokens and the state that
-// VbLineLexer::Lex gives for the same line, but steps from name to name by bit scans where the
-// plain lexer asks every unit its class; between two names it reads only the last unit that is no
-// blank, which decides what a name after it is. Neither allocates nor raises.
+// scan::kCopyOverrun units before p[readable]. A long line goes into VbLongLineMasks, which take
+// lines of any length (their storage may raise std::bad_alloc as it grows). The block lexer gives
+// the tokens and the state that VbLineLexer::Lex gives for the same line, but steps from name to
+// name by bit scans where the plain lexer asks every unit its class; between two names it reads
+// only the last unit that is no blank, which decides what a name after it is. It neither
+// allocates nor raises.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "CharacterScan.h"
 #include "VbLineLexer.h"
 
 namespace vindral {
 
-// A line's classes, a bit per unit (bit i % 64 of word i / 64), none set from the line end on.
-struct VbLineMasks {
-  static constexpr size_t kWords = 8;
-  static constexpr size_t kUnits = kWords * 64;  // lines shorter than this, the CR included
+// The queries of a line's class masks (below), the same for masks of any capacity.
+template <class Masks>
+struct VbMaskQueries {
   static constexpr size_t kNoLine = ~size_t{0};
 
-  uint64_t name[kWords];      // A to Z, a to z, 0 to 9, "_"
-  uint64_t nonBlank[kWords];  // codes from 33 up
-  uint64_t quote[kWords];     // '"'
-  uint64_t events[kWords];    // where the walk stops: the first unit of a run of names, '"', "'", "["
-  uint64_t escape[kWords];    // tab, "&", "<", ">"
-  size_t words;               // words in use
-
   bool Has(const uint64_t* mask, size_t i) const noexcept {
-    return (i >> 6) < words && ((mask[i >> 6] >> (i & 63)) & 1);
+    return (i >> 6) < Self().words && ((mask[i >> 6] >> (i & 63)) & 1);
   }
   // The first position from `i` on whose bit is set; kNoLine when none.
   size_t Next(const uint64_t* mask, size_t i) const noexcept {
     size_t w = i >> 6;
+    const size_t words = Self().words;
     if (w >= words) return kNoLine;
     uint64_t bits = mask[w] & (~uint64_t{0} << (i & 63));
     while (!bits) {
@@ -51,6 +48,7 @@ struct VbLineMasks {
   }
   // The end of the run of names that holds `i`.
   size_t NameEnd(size_t i) const noexcept {
+    const uint64_t* const name = Self().name;
     size_t w = i >> 6;
     if (const uint64_t rest = ~name[w] >> (i & 63)) return i + static_cast<size_t>(__builtin_ctzll(rest));
     while (name[++w] == ~uint64_t{0}) {
@@ -60,6 +58,7 @@ struct VbLineMasks {
   // The last position in [from, to) that is no blank; kNoLine when none.
   size_t LastNonBlank(size_t from, size_t to) const noexcept {
     if (from >= to) return kNoLine;
+    const uint64_t* const nonBlank = Self().nonBlank;
     size_t w = (to - 1) >> 6;
     const size_t fromWord = from >> 6;
     uint64_t bits = nonBlank[w] & (~uint64_t{0} >> (63 - ((to - 1) & 63)));
@@ -70,16 +69,73 @@ struct VbLineMasks {
       bits = nonBlank[--w];
     }
   }
+
+ private:
+  const Masks& Self() const noexcept { return static_cast<const Masks&>(*this); }
+};
+
+// A line's classes, a bit per unit (bit i % 64 of word i / 64), none set from the line end on.
+struct VbLineMasks : VbMaskQueries<VbLineMasks> {
+  static constexpr size_t kWords = 8;
+  static constexpr size_t kUnits = kWords * 64;  // lines shorter than this, the CR included
+
+  uint64_t name[kWords];      // A to Z, a to z, 0 to 9, "_"
+  uint64_t nonBlank[kWords];  // codes from 33 up
+  uint64_t quote[kWords];     // '"'
+  uint64_t events[kWords];    // where the walk stops: the first unit of a run of names, '"', "'", "["
+  uint64_t escape[kWords];    // tab, "&", "<", ">"
+  size_t words;               // words in use
+
+  void MakeRoom(size_t) noexcept {}
+};
+
+// The same for a line of any length, its words in storage of its own that grows with the longest
+// line it took; a line that VbLineMasks holds is read faster through those.
+struct VbLongLineMasks : VbMaskQueries<VbLongLineMasks> {
+  static constexpr size_t kUnits = ~size_t{0} >> 1;
+
+  uint64_t* name = nullptr;
+  uint64_t* nonBlank = nullptr;
+  uint64_t* quote = nullptr;
+  uint64_t* events = nullptr;
+  uint64_t* escape = nullptr;
+  size_t words = 0;
+
+  // Room for words [0, w], keeping the words below: kept from line to line, so that it grows only
+  // as far as it must.
+  void MakeRoom(size_t w) {
+    if (w < capacity_) return;
+    const size_t grown = std::max(2 * capacity_, w + 1);
+    std::vector<uint64_t> storage(kMasks * grown);
+    for (size_t m = 0; m < kMasks; ++m)
+      std::copy_n(storage_.data() + m * capacity_, capacity_, storage.data() + m * grown);
+    storage_.swap(storage);
+    capacity_ = grown;
+    name = storage_.data();
+    nonBlank = name + capacity_;
+    quote = nonBlank + capacity_;
+    events = quote + capacity_;
+    escape = events + capacity_;
+  }
+
+  VbLongLineMasks() = default;
+  VbLongLineMasks(const VbLongLineMasks&) = delete;  // the pointers point into storage_
+  VbLongLineMasks& operator=(const VbLongLineMasks&) = delete;
+
+ private:
+  static constexpr size_t kMasks = 5;
+  std::vector<uint64_t> storage_;
+  size_t capacity_ = 0;
 };
 
 // The line at `p` classified into `masks`: its length (the position of its CR), or kNoLine.
-template <class Scan>
-size_t ClassifyLine(const char16_t* p, size_t readable, VbLineMasks& masks) noexcept {
+template <class Scan, class Masks = VbLineMasks>
+size_t ClassifyLine(const char16_t* p, size_t readable, Masks& masks) {
   constexpr size_t block = Scan::kBlock;
   static_assert(64 % block == 0 && block <= 32);
   constexpr uint32_t all = static_cast<uint32_t>((uint64_t{1} << block) - 1);
   uint64_t name = 0, nonBlank = 0, quote = 0, hard = 0, escape = 0;
-  for (size_t k = 0; k < VbLineMasks::kUnits && k + block <= readable; k += block) {
+  for (size_t k = 0; k < Masks::kUnits && k + block <= readable; k += block) {
     const scan::VbUnitBits bits = Scan::ClassifyVb(p + k);
     const unsigned shift = k & 63;
     // The units of the line: up to its CR.
@@ -92,6 +148,7 @@ size_t ClassifyLine(const char16_t* p, size_t readable, VbLineMasks& masks) noex
     escape |= uint64_t{bits.escape & keep} << shift;
     if (!bits.cr && shift + block < 64) continue;
     const size_t w = k >> 6;
+    masks.MakeRoom(w);
     masks.name[w] = name;
     masks.nonBlank[w] = nonBlank;
     masks.quote[w] = quote;
@@ -117,9 +174,8 @@ class VbBlockLexer {
   explicit VbBlockLexer(VbLineLexer::Dialect dialect) noexcept : dialect_(dialect) {}
 
   // VbLineLexer::Lex for the line of `n` units at `p` that ClassifyLine put into `masks`.
-  template <class OnToken>
-  void Lex(const char16_t* p, size_t n, const VbLineMasks& masks, VbLineLexer::State& state,
-           OnToken&& onToken) const {
+  template <class Masks, class OnToken>
+  void Lex(const char16_t* p, size_t n, const Masks& masks, VbLineLexer::State& state, OnToken&& onToken) const {
     if (state.commentContinues) {
       state.commentContinues = false;
       if (n) Comment(p, 0, n, state, onToken);

@@ -523,10 +523,11 @@ TEST(AccurateDifferential, DirectLinesEqualEscapedLines) {
 }
 
 // The block lexer's lines (codes below 127) escaped on their way out give the text of lines
-// escaped first: lines of lengths about the vector blocks and mask words, with the lexical edges
-// the block walk decides by bits (type characters, "!" and "." before names, Rem after a line
-// number or ":", continuations, strings and brackets over a block end) and every unit the
-// escaping rewrites.
+// escaped first: lines of lengths about the vector blocks and mask words, and longer than the
+// fixed masks hold (also first in the text, or last with no line end, which are read from a
+// copy), with the lexical edges the block walk decides by bits (type characters, "!" and "."
+// before names, Rem after a line number or ":", continuations, strings and brackets over a block
+// end) and every unit the escaping rewrites.
 TEST(AccurateDifferential, BlockLinesEqualEscapedLines) {
   KeyWordTable table;
   for (const char16_t* k : {u"Dim", u"As", u"Long&", u"Long", u"Sub", u"End", u"Function", u"Exit", u"Then", u"[x y]",
@@ -541,7 +542,7 @@ TEST(AccurateDifferential, BlockLinesEqualEscapedLines) {
                          u"1.5", u".Dim", u"! Dim", u"[x y]", u"[", u"]", u" _", u"_", u"Property Get ",
                          u"Option Text", u"Compare Text", u"\n", u"\x01",
                          u"abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
-  const size_t targets[] = {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 127, 128, 300, 511, 512};
+  const size_t targets[] = {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 127, 128, 300, 511, 512, 513, 700, 4000};
   const Text tabs[] = {Text(4, kNbsp), u"", u"t", Text(40, u'w')};
   std::mt19937 random(37);
   for (int round = 0; round < 1500; ++round) {
@@ -554,6 +555,11 @@ TEST(AccurateDifferential, BlockLinesEqualEscapedLines) {
       source += line + (random() % 4 ? u"\r\n" : u"\r\n\r\n");
     }
     if (random() % 2) source += Text(random() % 40, u'x');  // the last line, near the text end
+    if (round % 8 == 0) {
+      // A long last line that ends with the text.
+      const size_t length = source.size() + 600 + random() % 1500;
+      while (source.size() < length) source += pieces[random() % std::size(pieces)];
+    }
     const Text& tab = tabs[random() % std::size(tabs)];
     const Markup markup{u"<span class=\"keyword\">", u"<c>", u"</span>", u"<hr>", random() % 2 == 0};
     ConversionOptions options;

@@ -85,6 +85,51 @@ TEST(BlockLexer, TokensAndStateEqualThePlainLexer) {
   }
 }
 
+// Masks that grow take lines of any length: the same tokens and state as the plain lexer, from
+// masks made for the line, grown while it is read, and kept from a longer line before.
+TEST(BlockLexer, LongLineMasksTakeLinesOfAnyLength) {
+  const Text pieces[] = {u"Dim ", u"x", u"Abc_1", u" _", u" ", u"\t", u"\"", u"\"\"", u"\"a'b\"", u"'c", u"Rem",
+                         u"REM x", u":", u":=", u"10 ", u".", u"!", u"$", u"x$", u"rs!f", u"[a b]", u"[", u"]", u"(",
+                         u"=", u"\n", Text(70, u'n'), Text(64, u' ')};
+  std::mt19937 random(47);
+  VbLongLineMasks kept;
+  for (int round = 0; round < 600; ++round) {
+    Text line;
+    const size_t target = 1 + random() % 3000;
+    while (line.size() < target) line += pieces[random() % std::size(pieces)];
+    if (random() % 2) line.resize(target);
+    const Text text = line + u"\r\n" + Text(40, u'x');
+    const VbLineLexer::Dialect dialect = random() % 2 ? VbLineLexer::Dialect::Vb6 : VbLineLexer::Dialect::VbNet;
+    VbLineLexer::State start;
+    start.lineContinues = random() % 3 == 0;
+    Lexed plain{{}, start};
+    VbLineLexer(dialect).Lex(text.data(), line.size(), text.size(), plain.state,
+                             [&](const VbToken& token) { plain.tokens.push_back(token); });
+    VbLongLineMasks fresh;
+    for (VbLongLineMasks* masks : {&fresh, &kept}) {
+#if VINDRAL_HAS_AVX2_SCAN
+      const size_t n = scan::HasAvx2() && round % 2 ? ClassifyLine<scan::Avx2Scan>(text.data(), text.size(), *masks)
+                                                    : ClassifyLine<scan::BaselineScan>(text.data(), text.size(), *masks);
+#else
+      const size_t n = ClassifyLine<scan::BaselineScan>(text.data(), text.size(), *masks);
+#endif
+      ASSERT_EQ(n, line.size());
+      Lexed block{{}, start};
+      VbBlockLexer(dialect).Lex(text.data(), n, *masks, block.state,
+                                [&](const VbToken& token) { block.tokens.push_back(token); });
+      ExpectSame(block, plain, line);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  // What they leave to the plain lexer.
+  const Text tail = u"\r\n" + Text(40, u'x');
+  for (const Text& left : {Text(2000, u'a') + u"\u00E9" + tail, Text(2000, u'a') + u"\rb" + tail,
+                           Text(2000, u'a') + u"\r\n" + Text(20, u'x')}) {
+    VbLongLineMasks masks;
+    EXPECT_EQ(ClassifyLine<scan::BaselineScan>(left.data(), left.size(), masks), VbLineMasks::kNoLine);
+  }
+}
+
 // Every unit of a line lands in the masks of its classes, none past the line end.
 TEST(BlockLexer, ClassifyLineSortsEveryUnit) {
   std::mt19937 random(43);
