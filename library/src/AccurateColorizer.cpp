@@ -247,28 +247,41 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
   return n;
 }
 
+struct AccurateColorizer::LongLineStore {
+  VbLongLineMasks masks;
+  std::vector<BlockMark> marks;
+  std::vector<char16_t> copy;  // the line, when it must be read from a copy
+};
+
+AccurateColorizer::LongLineStore& AccurateColorizer::LongLines() {
+  thread_local LongLineStore store;
+  return store;
+}
+
 template <class Scan>
 size_t AccurateColorizer::ColorizeLongLine(const char16_t* p, size_t n, size_t readable, bool front,
                                            CodeWriter& out) {
   const size_t width = std::max<size_t>(8, tab_.size);
   if (n < VbLineMasks::kUnits || n * width > kDirectRoom) return TextView::npos;
+  LongLineStore& store = LongLines();
   const bool lineEnd = n < readable;
   const char16_t* line = p;
   size_t lineReadable = readable;
   if (!front || !lineEnd || n + scan::kCopyOverrun > readable) {
     // The copy stands as a line within a text: an LF in front, its line end and room after it.
-    longCopy_.resize(1 + n + 2 + scan::kCopyOverrun);
-    longCopy_[0] = u'\n';
-    std::char_traits<char16_t>::copy(longCopy_.data() + 1, p, n);
-    std::char_traits<char16_t>::copy(longCopy_.data() + 1 + n, u"\r\n", 2);
-    std::fill(longCopy_.begin() + static_cast<std::ptrdiff_t>(3 + n), longCopy_.end(), u'\0');
-    line = longCopy_.data() + 1;
-    lineReadable = longCopy_.size() - 1;
+    std::vector<char16_t>& copy = store.copy;
+    copy.resize(1 + n + 2 + scan::kCopyOverrun);
+    copy[0] = u'\n';
+    std::char_traits<char16_t>::copy(copy.data() + 1, p, n);
+    std::char_traits<char16_t>::copy(copy.data() + 1 + n, u"\r\n", 2);
+    std::fill(copy.begin() + static_cast<std::ptrdiff_t>(3 + n), copy.end(), u'\0');
+    line = copy.data() + 1;
+    lineReadable = copy.size() - 1;
   }
-  longMasks_.MakeRoom(n / 64);
-  if (ClassifyLine<Scan>(line, lineReadable, longMasks_) != n) return TextView::npos;
-  if (longMarks_.size() < n) longMarks_.resize(n);
-  WriteMaskedLine<Scan>(line, n, lineReadable, longMasks_, longMarks_.data(), lineEnd ? out.DirectLineEndSize() : 0,
+  store.masks.MakeRoom(n / 64);
+  if (ClassifyLine<Scan>(line, lineReadable, store.masks) != n) return TextView::npos;
+  if (store.marks.size() < n) store.marks.resize(n);
+  WriteMaskedLine<Scan>(line, n, lineReadable, store.masks, store.marks.data(), lineEnd ? out.DirectLineEndSize() : 0,
                         out);
   return n;
 }

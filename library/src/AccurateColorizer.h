@@ -169,10 +169,10 @@ class AccurateColorizer {
   // Of a line the block lexer reads: its masks and marks (fewer than its units).
   VbLineMasks masks_;
   std::array<BlockMark, VbLineMasks::kUnits> blockMarks_;
-  // Of a longer line the block lexer reads; kept from line to line, as they are costly to make.
-  VbLongLineMasks longMasks_;
-  std::vector<BlockMark> longMarks_;
-  std::vector<char16_t> longCopy_;  // the line, when it must be read from a copy
+  // What a longer line the block lexer reads needs: kept by the thread from colorizer to
+  // colorizer, as each piece of a long line has one of its own.
+  struct LongLineStore;
+  static LongLineStore& LongLines();
   // Of the current line.
   std::vector<Mark> marks_;
   uint8_t flags_ = 0;

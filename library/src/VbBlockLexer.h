@@ -1,15 +1,15 @@
 #pragma once
-// VbLineLexer's reading of a line, for the lines of codes below 127 that most sources are made of,
-// from bit masks of the units' classes:
+// VbLineLexer's reading of a line from bit masks of the units' classes, for the lines that most
+// sources are made of:
 //
 //   VbLineMasks masks;
 //   const size_t n = ClassifyLine<scan::BaselineScan>(p, readable, masks);  // or scan::Avx2Scan
 //   if (n != VbLineMasks::kNoLine) VbBlockLexer(dialect).Lex(p, n, masks, state, onToken);
 //
 // ClassifyLine reads the units from `p` a vector block at a time up to the first CR and sorts them
-// into masks of 64 units a word. It answers kNoLine for a line it leaves to VbLineLexer: one with a
-// code from 127 up, one of kUnits units or more, a CR that no LF follows, or an end less than
-// scan::kCopyOverrun units before p[readable]. A long line goes into VbLongLineMasks, which take
+// into masks of 64 units a word; the rare codes from 127 up are sorted one at a time. It answers
+// kNoLine for a line it leaves to VbLineLexer: one of kUnits units or more, a CR that no LF
+// follows, or an end less than scan::kCopyOverrun units before p[readable]. A long line goes into VbLongLineMasks, which take
 // lines of any length (their storage may raise std::bad_alloc as it grows). The block lexer gives
 // the tokens and the state that VbLineLexer::Lex gives for the same line, but steps from name to
 // name by bit scans where the plain lexer asks every unit its class; between two names it reads
@@ -83,8 +83,9 @@ struct VbLineMasks : VbMaskQueries<VbLineMasks> {
   uint64_t nonBlank[kWords];  // codes from 33 up
   uint64_t quote[kWords];     // '"'
   uint64_t events[kWords];    // where the walk stops: the first unit of a run of names, '"', "'", "["
-  uint64_t escape[kWords];    // tab, "&", "<", ">"
+  uint64_t escape[kWords];    // what the standard escaping rewrites: tab, "&", "<", ">", 128 to 32767
   size_t words;               // words in use
+  bool anyWide;               // a unit of the line is from 127 up: its walk asks after such codes
 
   void MakeRoom(size_t) noexcept {}
 };
@@ -100,6 +101,7 @@ struct VbLongLineMasks : VbMaskQueries<VbLongLineMasks> {
   uint64_t* events = nullptr;
   uint64_t* escape = nullptr;
   size_t words = 0;
+  bool anyWide = false;
 
   // Room for words [0, w], keeping the words below: kept from line to line, so that it grows only
   // as far as it must.
@@ -128,6 +130,23 @@ struct VbLongLineMasks : VbMaskQueries<VbLongLineMasks> {
   size_t capacity_ = 0;
 };
 
+// The classes of the units from 127 up, the `high` ones of the block at `p`, which the vector scan
+// leaves: from 128 up a letter or a blank of VB's (ClassOf), rewritten by the escaping up to 32767;
+// 127 is punctuation.
+[[gnu::noinline]] inline void ClassifyHighUnits(const char16_t* p, uint32_t high, scan::VbUnitBits& bits) noexcept {
+  bits.quote &= ~high;
+  bits.hard &= ~high;
+  for (uint32_t rest = high; rest; rest &= rest - 1) {
+    const unsigned j = static_cast<unsigned>(__builtin_ctz(rest));
+    const uint32_t bit = 1u << j;
+    const char16_t c = p[j];
+    const VbClass k = ClassOf(c);
+    bits.name = k == VbClass::Letter ? bits.name | bit : bits.name & ~bit;
+    bits.blank = k == VbClass::Blank ? bits.blank | bit : bits.blank & ~bit;
+    bits.escape = c >= 128 && c < 32768 ? bits.escape | bit : bits.escape & ~bit;
+  }
+}
+
 // The line at `p` classified into `masks`: its length (the position of its CR), or kNoLine.
 template <class Scan, class Masks = VbLineMasks>
 size_t ClassifyLine(const char16_t* p, size_t readable, Masks& masks) {
@@ -135,12 +154,16 @@ size_t ClassifyLine(const char16_t* p, size_t readable, Masks& masks) {
   static_assert(64 % block == 0 && block <= 32);
   constexpr uint32_t all = static_cast<uint32_t>((uint64_t{1} << block) - 1);
   uint64_t name = 0, nonBlank = 0, quote = 0, hard = 0, escape = 0;
+  uint32_t wide = 0;  // units from 127 up
   for (size_t k = 0; k < Masks::kUnits && k + block <= readable; k += block) {
-    const scan::VbUnitBits bits = Scan::ClassifyVb(p + k);
+    scan::VbUnitBits bits = Scan::ClassifyVb(p + k);
     const unsigned shift = k & 63;
     // The units of the line: up to its CR.
     const uint32_t keep = bits.cr ? (1u << __builtin_ctz(bits.cr)) - 1 : all;
-    if (bits.high & keep) return VbLineMasks::kNoLine;
+    if (const uint32_t high = bits.high & keep) {
+      ClassifyHighUnits(p + k, high, bits);
+      wide |= high;
+    }
     name |= uint64_t{bits.name & keep} << shift;
     nonBlank |= uint64_t{~bits.blank & keep} << shift;
     quote |= uint64_t{bits.quote & keep} << shift;
@@ -159,6 +182,7 @@ size_t ClassifyLine(const char16_t* p, size_t readable, Masks& masks) {
     const size_t n = k + static_cast<size_t>(__builtin_ctz(bits.cr));
     if (n + scan::kCopyOverrun > readable || p[n + 1] != u'\n') return VbLineMasks::kNoLine;
     masks.words = w + 1;
+    masks.anyWide = wide != 0;
     uint64_t carry = 0;  // the last unit of the word before is a name
     for (size_t m = 0; m <= w; ++m) {
       masks.events[m] |= masks.name[m] & ~(masks.name[m] << 1 | carry);
@@ -176,6 +200,14 @@ class VbBlockLexer {
   // VbLineLexer::Lex for the line of `n` units at `p` that ClassifyLine put into `masks`.
   template <class Masks, class OnToken>
   void Lex(const char16_t* p, size_t n, const Masks& masks, VbLineLexer::State& state, OnToken&& onToken) const {
+    // Most lines hold no code from 128 up: their walk asks nothing about such codes.
+    if (masks.anyWide) return LexWith<true>(p, n, masks, state, onToken);
+    LexWith<false>(p, n, masks, state, onToken);
+  }
+
+ private:
+  template <bool kWide, class Masks, class OnToken>
+  void LexWith(const char16_t* p, size_t n, const Masks& masks, VbLineLexer::State& state, OnToken& onToken) const {
     if (state.commentContinues) {
       state.commentContinues = false;
       if (n) Comment(p, 0, n, state, onToken);
@@ -229,7 +261,9 @@ class VbBlockLexer {
           j = rest ? at + static_cast<size_t>(__builtin_ctzll(rest)) : masks.NameEnd(at);
           // A type character ends the name, unless a name follows it ("!" then is member
           // access). At the line end p[n] is its CR.
-          if (kVbClasses[p[j]] == VbClass::TypeChar && !masks.Has(masks.name, j + 1)) ++j;
+          const VbClass after = kWide ? ClassOf(p[j]) : kVbClasses[p[j]];
+          if (after == VbClass::TypeChar && !masks.Has(masks.name, j + 1)) ++j;
+          const bool ascii = !kWide || std::all_of(p + at, p + j, [](char16_t u) { return u < 128; });
           // Rem in any case, its three units at once (units past the line end may be read): first,
           // as it is rare, where a statement start is common.
           uint64_t units;
@@ -240,7 +274,7 @@ class VbBlockLexer {
             return;
           }
           onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(at),
-                          static_cast<uint32_t>(j), true});
+                          static_cast<uint32_t>(j), ascii});
           statementAfter = first && !continued && VbLineLexer::IsLineNumber(p + at, j - at);
           first = false;
           nameAt = at;
@@ -285,10 +319,10 @@ class VbBlockLexer {
     }
     // The line goes on when its last token is a lone "_" after a blank, and nothing follows.
     state.lineContinues = nameAt != VbLineMasks::kNoLine && i - nameAt == 1 && p[nameAt] == u'_' && nameAt > 0 &&
-                          p[nameAt - 1] < 33 && masks.LastNonBlank(i, n) == VbLineMasks::kNoLine;
+                          (kWide ? ClassOf(p[nameAt - 1]) == VbClass::Blank : p[nameAt - 1] < 33) &&
+                          masks.LastNonBlank(i, n) == VbLineMasks::kNoLine;
   }
 
- private:
   template <class OnToken>
   void Comment(const char16_t* p, size_t begin, size_t n, VbLineLexer::State& state, OnToken& onToken) const {
     onToken(VbToken{VbToken::Kind::Comment, static_cast<uint32_t>(begin), static_cast<uint32_t>(n), false});

@@ -522,12 +522,12 @@ TEST(AccurateDifferential, DirectLinesEqualEscapedLines) {
   }
 }
 
-// The block lexer's lines (codes below 127) escaped on their way out give the text of lines
-// escaped first: lines of lengths about the vector blocks and mask words, and longer than the
+// The block lexer's lines escaped on their way out give the text of lines escaped first: lines of lengths about the vector blocks and mask words, and longer than the
 // fixed masks hold (also first in the text, or last with no line end, which are read from a
 // copy), with the lexical edges the block walk decides by bits (type characters, "!" and "."
 // before names, Rem after a line number or ":", continuations, strings and brackets over a block
-// end) and every unit the escaping rewrites.
+// end), every unit the escaping rewrites and the codes from 127 up (letters, blanks, keywords
+// that hold them).
 TEST(AccurateDifferential, BlockLinesEqualEscapedLines) {
   KeyWordTable table;
   for (const char16_t* k : {u"Dim", u"As", u"Long&", u"Long", u"Sub", u"End", u"Function", u"Exit", u"Then", u"[x y]",
@@ -535,12 +535,15 @@ TEST(AccurateDifferential, BlockLinesEqualEscapedLines) {
     table.Add(k, {});
   table.Add(u"Get", {Variant(u"Property")});
   table.Add(u"Text", {Variant(u"Compare"), Variant(u"Option")});
+  table.Add(u"caf\u00E9", {});
   const Text pieces[] = {u"Dim ", u"As ", u"Long&", u"Long", u"Sub ", u"End Sub", u"Function", u"Exit ", u"x1",
                          u"x", u" ", u"  ", u"    ", u"\t", u"\t\t", u"' c", u"' c _", u"Rem", u"REM x", u":Rem",
                          u"10 Rem", u"10 ", u"<", u">", u"&", u"&&", u"a&b", u"(", u")", u",", u"\"", u"\"a b\"",
                          u"\"\"", u"\"it's\"", u":", u":=", u".", u"!", u"$", u"rs!f", u"a!!b", u"x$", u"String$",
                          u"1.5", u".Dim", u"! Dim", u"[x y]", u"[", u"]", u" _", u"_", u"Property Get ",
-                         u"Option Text", u"Compare Text", u"\n", u"\x01",
+                         u"Option Text", u"Compare Text", u"\n", u"\x01", u"\u007F", u"caf\u00E9", u"\u00E9",
+                         u"\u00A0", u" \u00A0_", u"\u3000", u"Dim\u00A0x", u"\"\u00E9\"", u"'\u00E9 _", u"\u7FFF",
+                         u"\u8000", u"\uAC00", u"x\u00E9$", u"[\u00E9]",
                          u"abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
   const size_t targets[] = {0, 1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 127, 128, 300, 511, 512, 513, 700, 4000};
   const Text tabs[] = {Text(4, kNbsp), u"", u"t", Text(40, u'w')};

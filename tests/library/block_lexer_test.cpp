@@ -2,6 +2,7 @@
 // it takes, with either vector width, and the lines it leaves to the twin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -49,6 +50,8 @@ TEST(BlockLexer, TokensAndStateEqualThePlainLexer) {
                          u"'c", u"' c _", u"Rem", u"REM x", u"rem$", u":", u":=", u"10 ", u"10", u".", u"!", u"$",
                          u"%", u"&", u"#", u"@", u"x$", u"a!b", u"rs!f", u"a!!b", u"! x", u".x", u"1.5", u"[",
                          u"]", u"[a b]", u"[x.y]", u"(", u")", u"=", u"<", u">", u",", u"\n", u"\x01",
+                         u"caf\u00E9", u"\u00E9", u"\u00A0", u"\u00A0_", u" _\u3000", u"x\u2000$", u"\u007F", u"\uAC00",
+                         u"\u8000", u"\uFEFF", u"\"\u00E9\"", u"'\u00E9",
                          u"abcdefghijklmnopqrstuvwxyz0123456789_ABCDEFGHIJKLMNOPQRSTUVWXYZ", Text(16, u' '),
                          Text(31, u'n')};
   const size_t targets[] = {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200, 511};
@@ -90,7 +93,7 @@ TEST(BlockLexer, TokensAndStateEqualThePlainLexer) {
 TEST(BlockLexer, LongLineMasksTakeLinesOfAnyLength) {
   const Text pieces[] = {u"Dim ", u"x", u"Abc_1", u" _", u" ", u"\t", u"\"", u"\"\"", u"\"a'b\"", u"'c", u"Rem",
                          u"REM x", u":", u":=", u"10 ", u".", u"!", u"$", u"x$", u"rs!f", u"[a b]", u"[", u"]", u"(",
-                         u"=", u"\n", Text(70, u'n'), Text(64, u' ')};
+                         u"=", u"\n", Text(70, u'n'), Text(64, u' '), u"caf\u00E9", u"\u00A0", u"\u8000", u"\u007F"};
   std::mt19937 random(47);
   VbLongLineMasks kept;
   for (int round = 0; round < 600; ++round) {
@@ -123,21 +126,22 @@ TEST(BlockLexer, LongLineMasksTakeLinesOfAnyLength) {
   }
   // What they leave to the plain lexer.
   const Text tail = u"\r\n" + Text(40, u'x');
-  for (const Text& left : {Text(2000, u'a') + u"\u00E9" + tail, Text(2000, u'a') + u"\rb" + tail,
-                           Text(2000, u'a') + u"\r\n" + Text(20, u'x')}) {
+  for (const Text& left : {Text(2000, u'a') + u"\rb" + tail, Text(2000, u'a') + u"\r\n" + Text(20, u'x')}) {
     VbLongLineMasks masks;
     EXPECT_EQ(ClassifyLine<scan::BaselineScan>(left.data(), left.size(), masks), VbLineMasks::kNoLine);
   }
 }
 
-// Every unit of a line lands in the masks of its classes, none past the line end.
+// Every unit of a line lands in the masks of its classes, none past the line end: codes below 127
+// by the vector scan, the others one at a time.
 TEST(BlockLexer, ClassifyLineSortsEveryUnit) {
   std::mt19937 random(43);
   const auto classifiers = Classifiers();
   for (int round = 0; round < 3000; ++round) {
+    const char16_t high[] = {0x7F, 0xA0, 0xE9, 0x2000, 0x206F, 0x2070, 0x3000, 0xFEFF, 0x7FFF, 0x8000, 0xD800, 0xFFFF};
     Text line(random() % 300, u' ');
     for (char16_t& c : line) {
-      c = static_cast<char16_t>(random() % 127);
+      c = random() % 8 ? static_cast<char16_t>(random() % 127) : high[random() % std::size(high)];
       if (c == u'\r') c = u'x';
     }
     const Text text = line + u"\r\n" + Text(40, u'"');  // quotes after the line end count for nothing
@@ -145,13 +149,16 @@ TEST(BlockLexer, ClassifyLineSortsEveryUnit) {
       VbLineMasks masks;
       ASSERT_EQ(classify(text.data(), text.size(), masks), line.size());
       ASSERT_EQ(masks.words, line.size() / 64 + 1);
+      ASSERT_EQ(masks.anyWide, std::any_of(line.begin(), line.end(), [](char16_t c) { return c >= 127; }));
       for (size_t i = 0; i < masks.words * 64; ++i) {
         const char16_t c = i < line.size() ? line[i] : u'\r';
         const bool in = i < line.size();
         EXPECT_EQ(masks.Has(masks.name, i), in && IsNameUnit(c)) << i;
-        EXPECT_EQ(masks.Has(masks.nonBlank, i), in && c >= 33) << i;
+        EXPECT_EQ(masks.Has(masks.nonBlank, i), in && ClassOf(c) != VbClass::Blank) << i;
         EXPECT_EQ(masks.Has(masks.quote, i), in && c == u'"') << i;
-        EXPECT_EQ(masks.Has(masks.escape, i), in && (c == u'\t' || c == u'&' || c == u'<' || c == u'>')) << i;
+        EXPECT_EQ(masks.Has(masks.escape, i),
+                  in && (c == u'\t' || c == u'&' || c == u'<' || c == u'>' || (c >= 128 && c < 32768)))
+            << i;
         const bool nameStart = in && IsNameUnit(c) && !(i > 0 && IsNameUnit(line[i - 1]));
         EXPECT_EQ(masks.Has(masks.events, i), nameStart || (in && (c == u'"' || c == u'\'' || c == u'['))) << i;
       }
@@ -160,8 +167,8 @@ TEST(BlockLexer, ClassifyLineSortsEveryUnit) {
   }
 }
 
-// The lines left to the plain lexer: a code from 127 up within the line (after its end it counts
-// for nothing), a CR that no LF follows, too few readable units after the line end, a long line.
+// The lines left to the plain lexer: a CR that no LF follows, too few readable units after the
+// line end, a line too long for the masks. Codes from 127 up are taken.
 TEST(BlockLexer, ClassifyLineLeavesTheOthersToThePlainLexer) {
   const Text tail = u"\r\n" + Text(40, u'x');
   struct Case {
@@ -170,10 +177,10 @@ TEST(BlockLexer, ClassifyLineLeavesTheOthersToThePlainLexer) {
   };
   const Case cases[] = {
       {u"Dim x" + tail, true},
-      {u"caf\u00E9" + tail, false},
-      {u"x\u007F" + tail, false},
-      {u"x\u8000" + tail, false},
-      {Text(40, u'a') + u"\u00A0" + tail, false},
+      {u"caf\u00E9" + tail, true},
+      {u"x\u007F" + tail, true},
+      {u"x\u8000" + tail, true},
+      {Text(40, u'a') + u"\u00A0" + tail, true},
       {u"x\r\n\u00E9" + Text(40, u'x'), true},
       {u"a\rb" + tail, false},
       {u"Dim x\r\n" + Text(29, u'x'), false},
