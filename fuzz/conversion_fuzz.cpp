@@ -694,6 +694,16 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
     });
     options.widestVectors = true;
     if (narrow.text != one.text) Fail("baseline scans differ from the widest", source, one.text, narrow.text);
+    // Every line escaped first and then colorized, by the plain lexer: the twin of the block lexer.
+    options.directLines = false;
+    const Built escapedFirst = Build([&](vindral::StringBuilder& out) {
+      vindral::CodeWriter writer(out, style.lineBreak);
+      vindral::ConvertWithOptions(source, kTab, style.markup, options, keyWords, writer);
+      writer.Finish();
+    });
+    options.directLines = true;
+    if (escapedFirst.text != one.text)
+      Fail("lines escaped on the way out differ from lines escaped first", source, escapedFirst.text, one.text);
     // Lines searched in stretches of a few units on several workers, as the longest lines are.
     const size_t stretchUnits = (control >> 5) & 1 ? 1 + (control & 63) : vindral::kCutStretchUnits;
     const auto walked = vindral::CutsInsideLongLines(source, statelessUnique, keyWords, true, 1);
