@@ -680,27 +680,23 @@ void CheckPieces(TextView source, int control, unsigned variant, const vindral::
     options.lineNumbers = control ? (control >> 7) & 1 : (source.size() >> 2) & 1;
     options.codeString = u"<s>";
     options.codeLineNumber = u"<n>";
-    one = Build([&](vindral::StringBuilder& out) {
-      vindral::CodeWriter writer(out, style.lineBreak);
-      vindral::ConvertWithOptions(source, kTab, style.markup, options, keyWords, writer);
-      writer.Finish();
-    });
+    // The whole source on this thread, with `options` as they stand.
+    const auto whole = [&] {
+      return Build([&](vindral::StringBuilder& out) {
+        vindral::CodeWriter writer(out, style.lineBreak);
+        vindral::ConvertWithOptions(source, kTab, style.markup, options, keyWords, writer);
+        writer.Finish();
+      });
+    };
+    one = whole();
     // The baseline scans (the block lexer's and the escaper's) write what the widest ones write.
     options.widestVectors = false;
-    const Built narrow = Build([&](vindral::StringBuilder& out) {
-      vindral::CodeWriter writer(out, style.lineBreak);
-      vindral::ConvertWithOptions(source, kTab, style.markup, options, keyWords, writer);
-      writer.Finish();
-    });
+    const Built narrow = whole();
     options.widestVectors = true;
     if (narrow.text != one.text) Fail("baseline scans differ from the widest", source, one.text, narrow.text);
     // Every line escaped first and then colorized, by the plain lexer: the twin of the block lexer.
     options.directLines = false;
-    const Built escapedFirst = Build([&](vindral::StringBuilder& out) {
-      vindral::CodeWriter writer(out, style.lineBreak);
-      vindral::ConvertWithOptions(source, kTab, style.markup, options, keyWords, writer);
-      writer.Finish();
-    });
+    const Built escapedFirst = whole();
     options.directLines = true;
     if (escapedFirst.text != one.text)
       Fail("lines escaped on the way out differ from lines escaped first", source, escapedFirst.text, one.text);
