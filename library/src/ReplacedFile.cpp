@@ -31,7 +31,11 @@ ReplacedFile::ReplacedFile(const std::string& native, const struct stat& info) {
   }
 }
 
-ReplacedFile::~ReplacedFile() { LetGo(); }
+ReplacedFile::~ReplacedFile() {
+  // Not let go of: the write failed, the old file keeps its name, and closing it frees nothing.
+  if (dropping_.joinable()) dropping_.join();
+  if (fd_ >= 0) ::close(fd_);
+}
 
 void ReplacedFile::LetGo() noexcept {
   if (dropping_.joinable()) dropping_.join();

@@ -9,12 +9,12 @@
 // ClassifyLine reads the units from `p` a vector block at a time up to the first CR and sorts them
 // into masks of 64 units a word; the rare codes from 127 up are sorted one at a time. It answers
 // kNoLine for a line it leaves to VbLineLexer: one of kUnits units or more, a CR that no LF
-// follows, or an end less than scan::kCopyOverrun units before p[readable]. A long line goes into VbLongLineMasks, which take
-// lines of any length (their storage may raise std::bad_alloc as it grows). The block lexer gives
-// the tokens and the state that VbLineLexer::Lex gives for the same line, but steps from name to
-// name by bit scans where the plain lexer asks every unit its class; between two names it reads
-// only the last unit that is no blank, which decides what a name after it is. It neither
-// allocates nor raises.
+// follows, or an end less than scan::kCopyOverrun units before p[readable]. A long line goes into
+// VbLongLineMasks, which take lines of any length (their storage may raise std::bad_alloc as it
+// grows). The block lexer gives the tokens and the state that VbLineLexer::Lex gives for the same
+// line, but steps from name to name by bit scans where the plain lexer asks every unit its class;
+// between two names it reads only the last unit that is no blank, which decides what a name after
+// it is. It neither allocates nor raises.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -319,8 +319,7 @@ class VbBlockLexer {
     }
     // The line goes on when its last token is a lone "_" after a blank, and nothing follows.
     state.lineContinues = nameAt != VbLineMasks::kNoLine && i - nameAt == 1 && p[nameAt] == u'_' && nameAt > 0 &&
-                          (kWide ? ClassOf(p[nameAt - 1]) == VbClass::Blank : p[nameAt - 1] < 33) &&
-                          masks.LastNonBlank(i, n) == VbLineMasks::kNoLine;
+                          ClassOf(p[nameAt - 1]) == VbClass::Blank && masks.LastNonBlank(i, n) == VbLineMasks::kNoLine;
   }
 
   template <class OnToken>
