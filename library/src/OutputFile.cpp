@@ -18,6 +18,7 @@
 #include "FileErrors.h"
 #include "FileHelpers.h"
 #include "ReplacedFile.h"
+#include "SpaceReservation.h"
 #include "TextEncoder.h"
 #include "automation/Error.h"
 
@@ -207,6 +208,7 @@ class TemporaryFile {
       fd_ = OpenRetrying(target.folder, O_TMPFILE | O_WRONLY, 0666);
       if (fd_ >= 0) {
         writeback_.emplace(fd_);
+        space_.emplace(fd_);
         return;
       }
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) files::RaiseErrno(errno, path_);
@@ -222,6 +224,7 @@ class TemporaryFile {
       files::RaiseErrno(errno, path_);
     }
     writeback_.emplace(fd_);
+    space_.emplace(fd_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -232,6 +235,7 @@ class TemporaryFile {
   }
 
   void Write(std::string_view bytes) {
+    space_->Cover(written_ + bytes.size());
     WriteAll(fd_, bytes, path_);
     written_ += bytes.size();
     writeback_->Written(written_);
@@ -240,6 +244,7 @@ class TemporaryFile {
   // Flushes, names and renames over the target, whose permissions the new file takes.
   void Commit() {
     if (target_.exists) ::fchmod(fd_, target_.info.st_mode & 07777);
+    space_->Trim(written_);
     writeback_->Finish();
     if (::fsync(fd_) != 0) files::RaiseErrno(errno, path_);
     if (named_.empty()) LinkIn();
@@ -288,6 +293,7 @@ class TemporaryFile {
   ReplacedFile replaced_;
   int fd_ = -1;
   std::optional<BackgroundWriteback> writeback_;  // joined before fd_ is closed
+  std::optional<SpaceReservation> space_;
   bool committed_ = false;
 };
 

@@ -413,6 +413,24 @@ TEST_F(OutputFileTest, LargeOldFileStaysWholeUntilReplaced) {
   EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
+TEST_F(OutputFileTest, LargeFileTakesTheSpaceOfItsBytesOnly) {
+  // Written in pieces, as a conversion writes: space allocated ahead of the writes must not
+  // outlast them, nor show in the file's length.
+  std::string text;
+  for (size_t k = 0; text.size() < (3 << 20) + 5; ++k) text += std::to_string(k) + "\r\n";
+  const Text path = folder_.Path("out.htm");
+  WriteFileAtomically(
+      path,
+      [&](const ByteWriter& write) {
+        for (size_t at = 0; at < text.size(); at += 100000) write(std::string_view(text).substr(at, 100000));
+      },
+      FileSet());
+  EXPECT_EQ(folder_.Read("out.htm"), text);
+  struct stat info;
+  ASSERT_EQ(::stat((folder_.path() / "out.htm").c_str(), &info), 0);
+  EXPECT_LE(static_cast<size_t>(info.st_blocks) * 512, text.size() + (64 << 10));
+}
+
 TEST_F(OutputFileTest, WriteFailingMidwayKeepsOldFile) {
   const Text path = folder_.Path("out.htm");
   const int number = RunInChild([&] {
