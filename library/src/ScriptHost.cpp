@@ -1,7 +1,9 @@
 // The script host: every script runs in an engine of its own that sees this object as "Convert".
 #include <dlfcn.h>
+#include <link.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -37,10 +39,19 @@ void WithScriptFile(const Text& file, Run run) {
 
 Text LibraryFolder() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) || !info.dli_fname)
+  link_map* module = nullptr;
+  if (!dladdr1(reinterpret_cast<void*>(&LibraryFolder), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) ||
+      !info.dli_fname)
     automation::Raise(automation::errors::FileNotFound, u"The library's own file cannot be found");
   std::string path = info.dli_fname;
   char resolved[PATH_MAX];
+  // Linked into a program, the library is the program's own file, which the loader knows only by
+  // the name it was started with, maybe a bare one found on the path.
+  const bool inProgram = module && module->l_name[0] == '\0';
+  if (inProgram) {
+    const ssize_t length = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    if (length > 0) path.assign(resolved, static_cast<size_t>(length));
+  }
   if (realpath(path.c_str(), resolved)) path = resolved;
   size_t slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));

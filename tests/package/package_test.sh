@@ -107,6 +107,8 @@ prefix=$scratch/prefix
 mv "$prefix" "$scratch/moved"
 "$scratch/moved/bin/codetint" -s BBCode.vbs "$fixture" | cmp -s - "$scratch/bbcode.txt" ||
   fail "the moved prefix install converts differently from the package"
+(cd "$scratch" && PATH="$scratch/moved/bin:$PATH" codetint -s BBCode.vbs "$fixture") | cmp -s - "$scratch/bbcode.txt" ||
+  fail "codetint started by its name on the path converts differently"
 grep -qx "Exec=$prefix/bin/codetint-convert" "$scratch/moved/share/applications/codetint.desktop" ||
   fail "prefix desktop entry does not name its codetint-convert"
 for file in share/man/man1/codetint.1.gz share/bash-completion/completions/codetint lib/codetint/Scripts/HTML.vbs; do
