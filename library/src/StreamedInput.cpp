@@ -200,6 +200,9 @@ StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, 
   return StreamOutcome::Appended;
 }
 
+// Units of text that one decoding task writes at least: a page table's worth of UTF-16.
+constexpr size_t kDecodeRunUnits = size_t{1} << 20;
+
 // What a worker found in its stretch of the file: where the stretch starts and ends, and what its
 // scan counted. Read a second time, a stretch that gives another finding has changed.
 struct StretchScan {
@@ -291,14 +294,23 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
   if (options.betweenReadings) options.betweenReadings();
   // A stretch is decoded only as it was scanned: the same bytes for all its counts, which tell its
   // room, and for the form.
+  // Each task decodes a run of neighbouring stretches: the room's fresh pages are then faulted in
+  // by one worker per page table (2 MiB of them) at a time, where stretches handed out in turn
+  // would have several workers queue for that table's lock.
+  std::vector<size_t> runStarts{0};
+  for (size_t t = 1; t < count; ++t)
+    if (offsets[t] - offsets[runStarts.back()] >= kDecodeRunUnits) runStarts.push_back(t);
+  runStarts.push_back(count);
   std::atomic<bool> changed{false};
-  crew.Run(count, [&](size_t worker, size_t t) {
-    if (changed.load(std::memory_order_relaxed)) return;
-    const auto decode = [&](const StretchScan& scan, std::string_view bytes, bool afterCr) {
-      if (scan == scans[t])
-        DecodePiece(bytes, afterCr, byteForm, room + offsets[t], offsets[t + 1] - offsets[t], options.loop);
-    };
-    if (readStretch(worker, t, decode) != scans[t]) changed.store(true, std::memory_order_relaxed);
+  crew.Run(runStarts.size() - 1, [&](size_t worker, size_t run) {
+    for (size_t t = runStarts[run]; t < runStarts[run + 1]; ++t) {
+      if (changed.load(std::memory_order_relaxed)) return;
+      const auto decode = [&](const StretchScan& scan, std::string_view bytes, bool afterCr) {
+        if (scan == scans[t])
+          DecodePiece(bytes, afterCr, byteForm, room + offsets[t], offsets[t + 1] - offsets[t], options.loop);
+      };
+      if (readStretch(worker, t, decode) != scans[t]) changed.store(true, std::memory_order_relaxed);
+    }
   });
   // The head too: its mark, or its want of one, is in no stretch's counts.
   size_t firstAgain = 0;
