@@ -6,11 +6,11 @@
 //   ReplacedFile old(nativePath, info);  // info: stat of the file the rename will replace
 //   ... write and flush the new file ...
 //   rename(temporary, nativePath);
-//   old.LetGo();                         // the old file is freed on a thread of its own
+//   old.LetGo();                         // the old file is freed elsewhere
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <string>
-#include <thread>
 
 namespace vindral {
 
@@ -22,12 +22,13 @@ class ReplacedFile {
   ReplacedFile& operator=(const ReplacedFile&) = delete;
   ~ReplacedFile();
 
-  // Lets go of the old file, which the rename has left to this object alone.
+  // Lets go of the old file, which the rename has left to this object alone: a large one is freed
+  // by a helper process, a smaller one on a thread.
   void LetGo() noexcept;
 
  private:
   int fd_ = -1;
-  std::thread dropping_;  // drops the old file's cached pages while the new one is written
+  off_t size_ = 0;
 };
 
 }  // namespace vindral

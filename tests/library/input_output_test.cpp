@@ -380,37 +380,41 @@ TEST_F(OutputFileTest, UnwritableFolderIsPermissionDeniedAndKeepsOldFile) {
 // A large old file is held open until the rename and let go of on a thread of its own; what it
 // holds stays whole until then, and a file that another link still names stays with that link.
 TEST_F(OutputFileTest, LargeOldFileStaysWholeUntilReplaced) {
-  std::string large(3 << 20, '\0');
-  for (size_t k = 0; k < large.size(); ++k) large[k] = static_cast<char>('a' + k * 7 % 26);
-  folder_.Write("out.htm", large);
-  const Text path = folder_.Path("out.htm");
+  // One held and freed on a thread, and one that a helper process frees.
+  for (size_t size : {size_t{3} << 20, size_t{9} << 20}) {
+    std::string large(size, '\0');
+    for (size_t k = 0; k < large.size(); ++k) large[k] = static_cast<char>('a' + k * 7 % 26);
+    folder_.Write("out.htm", large);
+    const Text path = folder_.Path("out.htm");
 
-  EXPECT_EQ(ErrorNumberOf([&] {
-              WriteFileAtomically(
-                  path,
-                  [&](const ByteWriter& write) {
-                    write(std::string(2 << 20, 'x'));
-                    EXPECT_EQ(folder_.Read("out.htm"), large);
-                    automation::Raise(errors::DiskFull);
-                  },
-                  FileSet());
-            }),
-            errors::DiskFull);
-  EXPECT_EQ(folder_.Read("out.htm"), large);
-  EXPECT_EQ(folder_.EntryCount(), 1u);
+    EXPECT_EQ(ErrorNumberOf([&] {
+                WriteFileAtomically(
+                    path,
+                    [&](const ByteWriter& write) {
+                      write(std::string(2 << 20, 'x'));
+                      EXPECT_EQ(folder_.Read("out.htm"), large);
+                      automation::Raise(errors::DiskFull);
+                    },
+                    FileSet());
+              }),
+              errors::DiskFull);
+    EXPECT_EQ(folder_.Read("out.htm"), large);
+    EXPECT_EQ(folder_.EntryCount(), 1u);
 
-  fs::create_hard_link(folder_.path() / "out.htm", folder_.path() / "kept.htm");
-  WriteFileAtomically(path, "new");
-  EXPECT_EQ(folder_.Read("out.htm"), "new");
-  EXPECT_EQ(folder_.Read("kept.htm"), large);
-  fs::remove(folder_.path() / "kept.htm");
+    fs::create_hard_link(folder_.path() / "out.htm", folder_.path() / "kept.htm");
+    WriteFileAtomically(path, "new");
+    EXPECT_EQ(folder_.Read("out.htm"), "new");
+    EXPECT_EQ(folder_.Read("kept.htm"), large);
+    fs::remove(folder_.path() / "kept.htm");
 
-  folder_.Write("out.htm", large);
-  for (int round = 0; round < 3; ++round) {
-    WriteFileAtomically(path, large + std::to_string(round));
-    EXPECT_EQ(folder_.Read("out.htm"), large + std::to_string(round));
+    folder_.Write("out.htm", large);
+    for (int round = 0; round < 3; ++round) {
+      WriteFileAtomically(path, large + std::to_string(round));
+      EXPECT_EQ(folder_.Read("out.htm"), large + std::to_string(round));
+    }
+    EXPECT_EQ(folder_.EntryCount(), 1u);
+    fs::remove(folder_.path() / "out.htm");
   }
-  EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
 TEST_F(OutputFileTest, LargeFileTakesTheSpaceOfItsBytesOnly) {
