@@ -181,7 +181,7 @@ Text RandomLongLines(std::mt19937& random, size_t lines, bool colons = true) {
       u"Function",     u"f a := 1",         u"\t",           u"   ",            u"\u00E9 = 1", u"a & b < c",
       u"\r",           u"\n",               u"_",            u" _",             u"1",          u"Call f(a, b)",
       u"Rem$ = 2",     u"If a Then b",      u"Left$(s, 1)",  u"a.b.c",          u"10",         u"a :  b",
-      u"With a.",      u"rs!",              u"a.\u00A0",
+      u"With a.",      u"rs!",              u"a.\u00A0",      u"s = \"it's [a]: b\"",
   };
   // What ends the cuts of its line: rarer, so that most of a line is cut.
   static const char16_t* const kStoppers[] = {u"' c: d", u"Rem e: f", u"10 Rem x", u"[a:b]", u"[x", u"x = \"open"};
