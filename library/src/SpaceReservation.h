@@ -25,7 +25,8 @@ class SpaceReservation {
   // Files shorter than this are written as they come: the question to the file system would cost
   // more than it saves.
   static constexpr size_t kFirstStep = size_t{1} << 20;
-  static constexpr size_t kLargestStep = size_t{64} << 20;
+  // Larger steps allocate more that the end frees again (64 MiB measured 2-3% slower on 82 MB).
+  static constexpr size_t kLargestStep = size_t{16} << 20;
 
  private:
   void Reserve(size_t end);
