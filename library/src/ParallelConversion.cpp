@@ -173,9 +173,9 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
     return;
   }
 
-  // The table keeps scratch space for its lookups: one copy per worker, made and dropped here.
-  std::vector<std::unique_ptr<KeyWordTable>> tables;
-  for (size_t w = 0; w < workers; ++w) tables.push_back(std::make_unique<KeyWordTable>(keyWords));
+  // The table keeps scratch space for its lookups: one copy per worker, which the worker makes
+  // before its first piece, so that the copies cost no time before the first piece starts.
+  std::vector<std::unique_ptr<KeyWordTable>> tables(workers);
 
   // At most `window` pieces are converted ahead of the one appended next.
   const size_t window = 2 * workers;
@@ -205,6 +205,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
       }
       try {
         if (!result.piece) result.piece = std::make_unique<ConvertedPiece>();
+        if (!tables[worker]) tables[worker] = std::make_unique<KeyWordTable>(keyWords);
         ConvertPiece(pieceText(index), index, convert, *tables[worker], lineBreak, out, *result.piece);
       } catch (...) {
         result.error = std::current_exception();
