@@ -104,7 +104,11 @@ void ConversionRun::ConvertInput(const std::string& input) {
   if (!outputPath.empty() && vindral::IsReplacedAtomically(outputPath)) {
     // Straight into the file as it is converted; a failure on the way leaves the old file whole.
     vindral::WriteFileAtomically(
-        outputPath, [&](const vindral::ByteWriter& write) { convert.ConvertCodeTo(encoding_, write); }, inputFiles_);
+        outputPath,
+        [&](const vindral::ByteWriter& write, const vindral::ByteGatherer& gather) {
+          convert.ConvertCodeTo(encoding_, write, &gather);
+        },
+        inputFiles_);
     writtenFiles_.Add(outputPath);
     return;
   }

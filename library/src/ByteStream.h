@@ -12,6 +12,9 @@
 // `write` gets what encoder.Encode gives for the whole document. Error 6 when the document grows
 // past what StringOutput can hold.
 #include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "ParallelConversion.h"
 #include "TextEncoder.h"
@@ -22,7 +25,10 @@ namespace vindral {
 
 class ByteStream final : public PieceSink {
  public:
-  ByteStream(TextEncoder& encoder, const ByteWriter& write) : encoder_(encoder), write_(write) {}
+  // With `gather`, the bytes of pieces taken together go on in one call, where no part of a
+  // surrogate pair stands between them.
+  ByteStream(TextEncoder& encoder, const ByteWriter& write, const ByteGatherer* gather = nullptr)
+      : encoder_(encoder), write_(write), gather_(gather) {}
 
   void Prepare(ConvertedPiece& piece) const override {
     if (encoder_.EncodesApart()) encoder_.EncodeApart(piece.text.View(), piece.bytes);
@@ -34,6 +40,20 @@ class ByteStream final : public PieceSink {
     } else {
       encoder_.Put(piece.text.View(), write_);
     }
+  }
+  void TakeAll(std::span<ConvertedPiece* const> pieces) override {
+    if (!gather_ || !encoder_.EncodesApart()) return PieceSink::TakeAll(pieces);
+    gathered_.clear();
+    for (ConvertedPiece* piece : pieces) {
+      if (piece->bytes.head || piece->bytes.tail || encoder_.HoldsHalf()) {
+        HandOnGathered();
+        Take(*piece);
+        continue;
+      }
+      Count(static_cast<size_t>(piece->text.Length()));
+      if (piece->bytes.size) gathered_.push_back(piece->bytes.Bytes());
+    }
+    HandOnGathered();
   }
   void Put(TextView text) {
     Count(text.size());
@@ -50,8 +70,15 @@ class ByteStream final : public PieceSink {
     if (units_ > kMostBytes / 2) automation::Raise(automation::errors::Overflow);
   }
 
+  void HandOnGathered() {
+    if (!gathered_.empty()) (*gather_)(gathered_);
+    gathered_.clear();
+  }
+
   TextEncoder& encoder_;
   const ByteWriter& write_;
+  const ByteGatherer* gather_;
+  std::vector<std::string_view> gathered_;
   size_t units_ = 0;
 };
 

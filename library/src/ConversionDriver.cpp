@@ -92,9 +92,9 @@ int32_t Convert::ConvertCode() {
   return 0;
 }
 
-void Convert::ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& write) {
+void Convert::ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& write, const ByteGatherer* gather) {
   TextEncoder encoder(encoding.CodePage());
-  ByteStream stream(encoder, write);
+  ByteStream stream(encoder, write, gather);
   if (!codeBegin_) Raise(errors::ObjectVariableNotSet);
   const Ref<StringBuilder> prologue = codeBegin_;
   stream.Put(prologue->View());

@@ -5,8 +5,10 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -56,6 +58,32 @@ void WriteAll(int fd, std::string_view bytes, TextView path) {
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) files::RaiseErrno(errno, path);
     bytes.remove_prefix(static_cast<size_t>(count));
+  }
+}
+
+// WriteAll for several pieces in order, in as few calls as the system takes.
+void WriteAllOf(int fd, std::span<const std::string_view> pieces, TextView path) {
+  constexpr size_t kMostPieces = 64;  // within any system's IOV_MAX
+  iovec vectors[kMostPieces];
+  while (!pieces.empty()) {
+    size_t count = 0;
+    for (; count < std::min(pieces.size(), kMostPieces); ++count)
+      vectors[count] = {const_cast<char*>(pieces[count].data()), pieces[count].size()};
+    ssize_t written;
+    do {
+      written = ::writev(fd, vectors, static_cast<int>(count));
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) files::RaiseErrno(errno, path);
+    // A short write leaves the rest of a piece, and the pieces after it.
+    auto left = static_cast<size_t>(written);
+    while (!pieces.empty() && left >= pieces.front().size()) {
+      left -= pieces.front().size();
+      pieces = pieces.subspan(1);
+    }
+    if (left > 0) {
+      WriteAll(fd, pieces.front().substr(left), path);
+      pieces = pieces.subspan(1);
+    }
   }
 }
 
@@ -136,13 +164,16 @@ class PipeSignalHeld {
   sigset_t before_;
 };
 
+using GatheringProduce = std::function<void(const ByteWriter&, const ByteGatherer&)>;
+
 // A device or FIFO takes the bytes as they come; replacing it would break what it stands for.
-void WriteThrough(const Target& target, TextView path, const std::function<void(const ByteWriter&)>& produce) {
+void WriteThrough(const Target& target, TextView path, const GatheringProduce& produce) {
   const int fd = OpenRetrying(target.native, O_WRONLY | O_NOCTTY);
   if (fd < 0) files::RaiseErrno(errno, path);
   const PipeSignalHeld held;
   try {
-    produce([&](std::string_view piece) { WriteAll(fd, piece, path); });
+    produce([&](std::string_view piece) { WriteAll(fd, piece, path); },
+            [&](std::span<const std::string_view> pieces) { WriteAllOf(fd, pieces, path); });
   } catch (...) {
     ::close(fd);
     throw;
@@ -238,6 +269,14 @@ class TemporaryFile {
     space_->Cover(written_ + bytes.size());
     WriteAll(fd_, bytes, path_);
     written_ += bytes.size();
+    writeback_->Written(written_);
+  }
+  void Write(std::span<const std::string_view> pieces) {
+    size_t bytes = 0;
+    for (std::string_view piece : pieces) bytes += piece.size();
+    space_->Cover(written_ + bytes);
+    WriteAllOf(fd_, pieces, path_);
+    written_ += bytes;
     writeback_->Written(written_);
   }
 
@@ -341,15 +380,21 @@ bool IsSameFile(TextView a, TextView b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-void WriteFileAtomically(TextView path, const std::function<void(const ByteWriter&)>& produce,
-                         const FileSet& inputs) {
+void WriteFileAtomically(TextView path, const GatheringProduce& produce, const FileSet& inputs) {
   const Target target = Locate(path);
   RefuseUnwritable(target, path, inputs);
   if (target.exists && !S_ISREG(target.info.st_mode)) return WriteThrough(target, path, produce);
   RemoveLeftovers(target.folder);
   TemporaryFile temporary(target, path);
-  produce([&](std::string_view piece) { temporary.Write(piece); });
+  produce([&](std::string_view piece) { temporary.Write(piece); },
+          [&](std::span<const std::string_view> pieces) { temporary.Write(pieces); });
   temporary.Commit();
+}
+
+void WriteFileAtomically(TextView path, const std::function<void(const ByteWriter&)>& produce,
+                         const FileSet& inputs) {
+  WriteFileAtomically(path, GatheringProduce([&](const ByteWriter& write, const ByteGatherer&) { produce(write); }),
+                      inputs);
 }
 
 bool IsReplacedAtomically(TextView path) {

@@ -53,6 +53,10 @@ void ConvertPiece(TextView source, size_t index, const PieceConversion& convert,
 void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
                      TextView lineBreak, PieceSink& out, std::span<const size_t> boundaries, size_t workers);
 
+// Bytes of ready pieces taken together at most, about: per write, a file system's fixed costs
+// (locking the file, its times) weigh little next to copying a MiB.
+constexpr size_t kBatchBytes = size_t{1} << 20;
+
 }  // namespace
 
 void SetConversionThreads(size_t threads) { threadLimit.store(threads, std::memory_order_relaxed); }
@@ -250,23 +254,48 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
     return;
   }
 
+  // The pieces that are ready when their turn comes are taken together, up to half the window
+  // and about kBatchBytes of bytes: a file writes them in one call.
+  std::vector<Slot> batch;
+  std::vector<ConvertedPiece*> taken;
   while (appended < pieces) {
     automation::CheckInterruption();
-    Slot slot;
+    batch.clear();
     {
       std::unique_lock<std::mutex> hold(lock);
-      Slot& waiting = slots[appended % window];
-      pieceDone.wait(hold, [&] { return waiting.done; });
-      slot = std::move(waiting);
-      waiting = Slot();
-      ++appended;
+      pieceDone.wait(hold, [&] { return slots[appended % window].done; });
+      size_t bytes = 0;
+      while (appended < pieces && batch.size() < std::max<size_t>(window / 2, 1) && bytes < kBatchBytes) {
+        Slot& ready = slots[appended % window];
+        if (!ready.done) break;
+        batch.push_back(std::move(ready));
+        ready = Slot();
+        ++appended;
+        if (batch.back().error) break;
+        bytes += batch.back().piece->bytes.size;
+      }
     }
-    roomFreed.notify_one();  // one more piece may start
-    if (slot.error) std::rethrow_exception(slot.error);
-    out.Take(*slot.piece);
-    slot.piece->text.Remove(0, slot.piece->text.Length());
+    // A check for each piece, as when they are taken one at a time.
+    for (size_t k = 1; k < batch.size(); ++k) automation::CheckInterruption();
+    // One more piece may start for each taken.
+    if (batch.size() == 1) {
+      roomFreed.notify_one();
+    } else {
+      roomFreed.notify_all();
+    }
+    // The pieces in front of a failed one go on first, as they would one at a time.
+    taken.clear();
+    for (Slot& slot : batch) {
+      if (slot.error) break;
+      taken.push_back(slot.piece.get());
+    }
+    out.TakeAll(taken);
+    if (taken.size() < batch.size()) std::rethrow_exception(batch[taken.size()].error);
     std::lock_guard<std::mutex> hold(lock);
-    emptied.push_back(std::move(slot.piece));
+    for (Slot& slot : batch) {
+      slot.piece->text.Remove(0, slot.piece->text.Length());
+      emptied.push_back(std::move(slot.piece));
+    }
   }
 }
 

@@ -34,6 +34,10 @@ class PieceSink {
   virtual void Prepare(ConvertedPiece& piece) const { (void)piece; }
   // Runs on the calling thread for every piece in source order; the piece is reused after.
   virtual void Take(ConvertedPiece& piece) = 0;
+  // Takes the pieces that are ready together, in order.
+  virtual void TakeAll(std::span<ConvertedPiece* const> pieces) {
+    for (ConvertedPiece* piece : pieces) Take(*piece);
+  }
   // Where one worker may write its pieces straight away instead (Prepare and Take then do not
   // run), or null.
   virtual StringBuilder* Direct() noexcept { return nullptr; }

@@ -63,6 +63,8 @@ class TextEncoder {
   // Encodes a part into `piece` on any thread (it changes nothing here), for Join to put in order.
   void EncodeApart(automation::TextView text, EncodedPiece& piece) const;
   void Join(const EncodedPiece& piece, const ByteSink& sink);
+  // Whether a high half that ended the last part waits for its low half.
+  bool HoldsHalf() const noexcept { return held_ != 0; }
 
  private:
   enum class Kind : uint8_t { Utf8, Windows1252, Other };

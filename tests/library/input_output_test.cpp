@@ -291,6 +291,45 @@ TEST_F(OutputFileTest, DevicesAndFifosAreWrittenThrough) {
   ExpectOldFileIntact();
 }
 
+// Pieces handed on together reach a file, a FIFO, or a limit that cuts a write short, as they
+// would one at a time: in order, none lost (also more pieces than one system call takes, and
+// empty ones), and past the limit the old file is kept.
+TEST_F(OutputFileTest, GatheredPiecesArriveInOrder) {
+  std::vector<std::string> texts;
+  for (size_t k = 0; k < 150; ++k) texts.push_back(std::string(k % 7 == 0 ? 0 : k * 997 % 70000, char('a' + k % 26)));
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string expected = "head";
+  for (std::string_view piece : pieces) expected += piece;
+  expected += "tail";
+  const auto produce = [&](const ByteWriter& write, const ByteGatherer& gather) {
+    write("head");
+    gather(std::span(pieces).first(100));
+    gather(std::span(pieces).subspan(100));
+    write("tail");
+  };
+
+  WriteFileAtomically(folder_.Path("out.htm"), produce, FileSet());
+  EXPECT_EQ(folder_.Read("out.htm"), expected);
+
+  ASSERT_EQ(::mkfifo(folder_.Native("pipe.htm").c_str(), 0600), 0);
+  entriesBefore_ = 2;
+  std::string received;
+  std::thread reader([&] { received = folder_.Read("pipe.htm"); });
+  WriteFileAtomically(folder_.Path("pipe.htm"), produce, FileSet());
+  reader.join();
+  EXPECT_EQ(received, expected);
+
+  folder_.Write("out.htm", kOld);
+  const int number = RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100001, 100001};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 121;
+    return ErrorNumberOf([&] { WriteFileAtomically(folder_.Path("out.htm"), produce, FileSet()); });
+  });
+  EXPECT_EQ(number, errors::DiskFull);
+  ExpectOldFileIntact();
+}
+
 // A run killed in the middle of writing leaves the old file whole and nothing else.
 TEST_F(OutputFileTest, KillDuringTheWriteLeavesNoTemporaryFile) {
   const Text path = folder_.Path("out.htm");

@@ -93,11 +93,16 @@ TEST(StreamedConversion, PiecesStreamTheBytesOfOneThread) {
         for (const auto* targets : {&everywhere, &scattered}) {
           std::vector<size_t> boundaries = LineStartsAtOrAfter(source, *targets);
           if (variant != 0) boundaries = StatelessLineStarts(source, boundaries);
-          for (size_t workers : {1u, 5u}) {
+          for (size_t run = 0; run < 3; ++run) {
+            // One worker, and five whose ready pieces go on one at a time or together.
+            const size_t workers = run == 0 ? 1 : 5;
             std::string bytes;
             const ByteWriter write = [&](std::string_view piece) { bytes += piece; };
+            const ByteGatherer gather = [&](std::span<const std::string_view> pieces) {
+              for (std::string_view piece : pieces) bytes += piece;
+            };
             TextEncoder encoder(codePage);
-            ByteStream stream(encoder, write);
+            ByteStream stream(encoder, write, run == 2 ? &gather : nullptr);
             stream.Put(prologue);
             if (variant == 0) {
               EscapeAndColorizeInPieces(source, tab, markup, table, lineBreak, stream, boundaries, workers);
@@ -106,7 +111,8 @@ TEST(StreamedConversion, PiecesStreamTheBytesOfOneThread) {
             }
             stream.Put(epilogue);
             stream.Finish();
-            ASSERT_EQ(bytes, expected) << codePage << ", variant " << variant << ", " << workers << " workers";
+            ASSERT_EQ(bytes, expected) << codePage << ", variant " << variant << ", " << workers << " workers"
+                                       << (run == 2 ? ", gathered" : "");
           }
         }
       }

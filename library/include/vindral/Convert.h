@@ -97,7 +97,8 @@ class Convert : public automation::Dispatchable<Convert> {
   // holding all of it. StringOutput is left as it is. Fails as ConvertCode does, at whatever point
   // the bytes have reached: a writer that must not keep half a document (WriteFileAtomically)
   // drops what it was given.
-  void ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& write);
+  // With `gather`, pieces converted together go on through it in one call.
+  void ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& write, const ByteGatherer* gather = nullptr);
 
   // Internal operations, not part of _Convert.
   const KeyWordTable& KeyWords() const noexcept { return *keyWords_; }

@@ -63,6 +63,8 @@ class FileSet {
 
 // Hands a document's bytes on, one piece at a time.
 using ByteWriter = std::function<void(std::string_view)>;
+// Hands several pieces on at once, in order: a file takes them in one write.
+using ByteGatherer = std::function<void(std::span<const std::string_view>)>;
 
 // Writes to `path` what `produce` hands the writer it is given. A regular file is replaced
 // atomically: the bytes go to an unnamed temporary file in the same folder (a hidden named one
@@ -71,6 +73,10 @@ using ByteWriter = std::function<void(std::string_view)>;
 // link is followed (also one whose target is missing) and its target replaced; a device or FIFO
 // is written through as it is.
 void WriteFileAtomically(automation::TextView path, const std::function<void(const ByteWriter&)>& produce,
+                         const FileSet& inputs);
+// The same, `produce` given a gatherer as well, for the pieces it has at hand together.
+void WriteFileAtomically(automation::TextView path,
+                         const std::function<void(const ByteWriter&, const ByteGatherer&)>& produce,
                          const FileSet& inputs);
 // Whether WriteFileAtomically replaces `path` (a regular file, or none yet) rather than writing
 // through: only then may `produce` fail after handing on some bytes and lose none.
