@@ -238,8 +238,7 @@ class TemporaryFile {
     if (CanNameUnnamedFiles()) {
       fd_ = OpenRetrying(target.folder, O_TMPFILE | O_WRONLY, 0666);
       if (fd_ >= 0) {
-        writeback_.emplace(fd_);
-        space_.emplace(fd_);
+        Opened();
         return;
       }
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) files::RaiseErrno(errno, path_);
@@ -254,8 +253,7 @@ class TemporaryFile {
       named_.clear();
       files::RaiseErrno(errno, path_);
     }
-    writeback_.emplace(fd_);
-    space_.emplace(fd_);
+    Opened();
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -265,12 +263,7 @@ class TemporaryFile {
     if (!named_.empty() && !committed_) ::unlink(named_.c_str());
   }
 
-  void Write(std::string_view bytes) {
-    space_->Cover(written_ + bytes.size());
-    WriteAll(fd_, bytes, path_);
-    written_ += bytes.size();
-    writeback_->Written(written_);
-  }
+  void Write(std::string_view bytes) { Write(std::span<const std::string_view>(&bytes, 1)); }
   void Write(std::span<const std::string_view> pieces) {
     size_t bytes = 0;
     for (std::string_view piece : pieces) bytes += piece.size();
@@ -297,6 +290,11 @@ class TemporaryFile {
   }
 
  private:
+  void Opened() {
+    writeback_.emplace(fd_);
+    space_.emplace(fd_);
+  }
+
   std::string NewName() const {
     static std::atomic<unsigned> counter{0};
     return target_.folder + "/." + target_.name + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +

@@ -255,7 +255,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   }
 
   // The pieces that are ready when their turn comes are taken together, up to half the window
-  // and about kBatchBytes of bytes: a file writes them in one call.
+  // (one per worker) and about kBatchBytes of bytes: a file writes them in one call.
   std::vector<Slot> batch;
   std::vector<ConvertedPiece*> taken;
   while (appended < pieces) {
@@ -265,7 +265,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
       std::unique_lock<std::mutex> hold(lock);
       pieceDone.wait(hold, [&] { return slots[appended % window].done; });
       size_t bytes = 0;
-      while (appended < pieces && batch.size() < std::max<size_t>(window / 2, 1) && bytes < kBatchBytes) {
+      while (appended < pieces && batch.size() < workers && bytes < kBatchBytes) {
         Slot& ready = slots[appended % window];
         if (!ready.done) break;
         batch.push_back(std::move(ready));
