@@ -90,9 +90,14 @@ void ConversionRun::ConvertInput(const std::string& input) {
   if (isFile && !HasSourceExtension(convert, input)) {
     throw std::runtime_error("Not a valid file extension");
   }
-  auto builder = automation::MakeRef<vindral::StringBuilder>();
-  convert.SetStringInput(builder);
-  ReadInput(input, *builder);
+  if (isFile) {
+    // Read as it is converted, unless the script reads it first.
+    convert.DeferInputFile(FromUtf8(input), options_.encoding);
+  } else {
+    auto builder = automation::MakeRef<vindral::StringBuilder>();
+    convert.SetStringInput(builder);
+    vindral::AppendInputText(*builder, ReadStandardInput(), options_.encoding, u"standard input");
+  }
   convert.SetFileName(isFile ? FromUtf8(input) : Text(u"Input"));
   convert.Font()->SetName(FromUtf8(options_.font));
   convert.SetTabReplacement(FromUtf8(options_.tab));
@@ -119,13 +124,6 @@ void ConversionRun::ConvertInput(const std::string& input) {
   if (outputPath.empty()) return Deliver(convert.StringOutput()->View());
   vindral::WriteOutputFile(outputPath, convert.StringOutput()->View(), inputFiles_, encoding_);
   writtenFiles_.Add(outputPath);
-}
-
-void ConversionRun::ReadInput(const std::string& input, vindral::StringBuilder& builder) const {
-  if (input == kStandardStream)
-    vindral::AppendInputText(builder, ReadStandardInput(), options_.encoding, u"standard input");
-  else
-    vindral::AppendInputFile(builder, FromUtf8(input), options_.encoding);
 }
 
 void ConversionRun::Deliver(TextView document) {

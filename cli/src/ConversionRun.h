@@ -25,7 +25,6 @@ class ConversionRun {
   // Steps 1 to 6 for one input; failures raise.
   void ConvertInput(const std::string& input);
   // The input decoded into `builder`.
-  void ReadInput(const std::string& input, vindral::StringBuilder& builder) const;
   // Writes a document to standard output (or where it is held back for its turn).
   void Deliver(automation::TextView document);
   automation::Text OutputPathFor(const std::string& input) const;

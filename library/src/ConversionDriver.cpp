@@ -1,5 +1,6 @@
 // Convert.Convert: prologue, escaped and colorized code, epilogue, assembled in a new StringOutput
 // (or, in process, encoded and written as it comes).
+#include <functional>
 #include <new>
 
 #include "CodeWriter.h"
@@ -8,6 +9,8 @@
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
 #include "ByteStream.h"
+#include "DeferredInput.h"
+#include "StreamedInput.h"
 #include "TextEscaper.h"
 #include "automation/Error.h"
 #include "vindral/Convert.h"
@@ -57,6 +60,7 @@ int32_t Convert::ConvertCode() {
   if (!codeBegin_) Raise(errors::ObjectVariableNotSet);
   const Ref<StringBuilder> prologue = codeBegin_;
   output->Append(prologue->View());
+  ReadDeferredInput();
   if (!stringInput_) Raise(errors::ObjectVariableNotSet);
   const Ref<StringBuilder> input = stringInput_;
 
@@ -98,10 +102,16 @@ void Convert::ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& wr
   if (!codeBegin_) Raise(errors::ObjectVariableNotSet);
   const Ref<StringBuilder> prologue = codeBegin_;
   stream.Put(prologue->View());
+  const Markup markup{codeBlue_, codeGreen_, codeEndTag_, codeLine_, seperator_};
+  if (deferred_ && ConvertDeferredInput(markup, stream)) {
+    stream.Put(codeEndDoc_);
+    stream.Finish();
+    return;
+  }
+  ReadDeferredInput();
   if (!stringInput_) Raise(errors::ObjectVariableNotSet);
   const Ref<StringBuilder> input = stringInput_;
   try {
-    const Markup markup{codeBlue_, codeGreen_, codeEndTag_, codeLine_, seperator_};
     // Every source that pieces serve goes through them, a small one as one piece; the others
     // are converted whole and then written.
     const bool optional = accurate_ || lineNumbers_ || plainEscaping_;
@@ -129,6 +139,38 @@ void Convert::ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& wr
   }
   stream.Put(codeEndDoc_);
   stream.Finish();
+}
+
+bool Convert::ConvertDeferredInput(const Markup& markup, ByteStream& stream) {
+  // Line numbers are as wide as the text's last one; an empty tab text may join a CR to an LF
+  // further on; the workers of a large file decode it before they convert it.
+  const bool stayPut = !tabReplacement_.empty() && tabReplacement_.find_first_of(u"\r\n") == Text::npos;
+  if (lineNumbers_ || !stayPut || ConversionWorkers(deferred_->file->Size()) > 1) return false;
+  const bool optional = accurate_ || plainEscaping_;
+  const ConversionOptions options{accurate_, false, plainEscaping_, IsVbNetFile(fileName_), true, codeString_,
+                                  codeLineNumber_};
+  const std::function<void(TextView)> convert = [&](TextView text) {
+    if (optional) {
+      ConvertWithOptionsInParallel(text, tabReplacement_, markup, options, *keyWords_, lineBreak_, stream, 0);
+    } else {
+      EscapeAndColorizeInParallel(text, tabReplacement_, markup, *keyWords_, lineBreak_, stream, 0);
+    }
+  };
+  StreamOutcome outcome;
+  try {
+    outcome = ConvertStreamed(*deferred_->file, deferred_->codePage, convert);
+  } catch (const std::bad_alloc&) {
+    Raise(errors::OutOfMemory);
+  }
+  switch (outcome) {
+    case StreamOutcome::Appended:
+      return true;
+    case StreamOutcome::HoldsNul:
+      RaiseNulCharactersIn(deferred_->path);
+    case StreamOutcome::NeedsWholeFile:
+      break;
+  }
+  return false;
 }
 
 ConversionOptions Convert::Options(TextView source) const {

@@ -1,6 +1,8 @@
 #include "vindral/Convert.h"
 
+#include "DeferredInput.h"
 #include "FileHelpers.h"
+#include "StreamedInput.h"
 #include "KeyWordTable.h"
 #include "automation/Error.h"
 
@@ -23,6 +25,33 @@ Convert::Convert()
 
 Convert::~Convert() = default;
 
+const Ref<StringBuilder>& Convert::StringInput() const {
+  ReadDeferredInput();
+  return stringInput_;
+}
+
+void Convert::SetStringInput(Ref<StringBuilder> builder) noexcept {
+  deferred_.reset();
+  stringInput_ = std::move(builder);
+}
+
+void Convert::DeferInputFile(TextView path, std::string codePage) {
+  deferred_.reset();
+  stringInput_ = automation::MakeRef<StringBuilder>();
+  std::unique_ptr<files::InputFile> file = OpenInputFile(path);
+  // A pipe or a device can be read once only: now, as the text is wanted.
+  if (!file->Regular()) return AppendOpenedInputFile(*stringInput_, *file, path, codePage);
+  deferred_ = std::make_unique<DeferredInput>(DeferredInput{std::move(file), Text(path), std::move(codePage)});
+}
+
+void Convert::ReadDeferredInput() const {
+  if (!deferred_) return;
+  // As LoadFile: the new builder stays, empty, when the file cannot be read.
+  const std::unique_ptr<DeferredInput> input = std::move(deferred_);
+  stringInput_ = automation::MakeRef<StringBuilder>();
+  AppendOpenedInputFile(*stringInput_, *input->file, input->path, input->codePage);
+}
+
 const Ref<automation::Font>& Convert::Font() {
   if (!font_) font_ = automation::MakeRef<automation::Font>();
   return font_;
@@ -37,6 +66,7 @@ Ref<automation::Collection> Convert::GetFolderList(TextView path, TextView exten
 Text Convert::ReadFile(TextView file) { return files::ReadFile(file); }
 
 void Convert::LoadFile(TextView file) {
+  deferred_.reset();
   // The old input is gone even when the file cannot be read.
   Ref<StringBuilder> input = automation::MakeRef<StringBuilder>();
   stringInput_ = input;
@@ -108,7 +138,12 @@ Variant FontMember(Convert& self, uint32_t kind, Arguments args) {
 
 const automation::DispatchTable<Convert>& Convert::Table() {
   static const automation::DispatchTable<Convert> table({
-      {u"StringInput", kSetMember, 0, 0, BuilderMember<&Convert::StringInput, &Convert::SetStringInput>},
+      {u"StringInput", kSetMember, 0, 0,
+       [](Convert& self, uint32_t kind, Arguments args) {
+         if (!IsPut(kind)) return Variant(Ref<Object>(self.StringInput()));
+         self.SetStringInput(ObjectArgument<StringBuilder>(PutValue(args)));
+         return Variant();
+       }},
       {u"StringOutput", kSetMember, 0, 0, BuilderMember<&Convert::StringOutput, &Convert::SetStringOutput>},
       {u"CodeBlue", kLetMember, 0, 0, TextMember<&Convert::CodeBlue, &Convert::SetCodeBlue>},
       {u"CodeGreen", kLetMember, 0, 0, TextMember<&Convert::CodeGreen, &Convert::SetCodeGreen>},

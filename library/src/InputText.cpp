@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cstdint>
 
 #include "FileHelpers.h"
@@ -176,6 +177,8 @@ bool IsSourceExtension(TextView extension) {
   return false;
 }
 
+void RaiseNulCharactersIn(TextView name) { RaiseNulCharacters(name); }
+
 void RefuseNulCharacters(TextView text, TextView name) {
   if (HoldsNul(text)) RaiseNulCharacters(name);
 }
@@ -193,8 +196,16 @@ void AppendInputFile(StringBuilder& builder, TextView path, std::string_view cod
 
 void AppendInputFileWith(StringBuilder& builder, TextView path, std::string_view codePage,
                          const StreamOptions& options) {
+  AppendOpenedInputFile(builder, *OpenInputFile(path), path, codePage, options);
+}
+
+std::unique_ptr<files::InputFile> OpenInputFile(TextView path) {
   RefuseFolder(path);
-  files::InputFile file(path);
+  return std::make_unique<files::InputFile>(path);
+}
+
+void AppendOpenedInputFile(StringBuilder& builder, files::InputFile& file, TextView path, std::string_view codePage,
+                           const StreamOptions& options) {
   // A regular file need not be held whole: its stretches are decoded as read, on one worker or several.
   if (options.stream && file.Regular()) {
     switch (AppendStreamed(builder, file, codePage, options)) {

@@ -7,6 +7,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ParallelConversion.h"
 #include "ParallelTasks.h"
 #include "automation/CodePage.h"
@@ -107,13 +111,51 @@ size_t StretchBytes(const StreamOptions& options, size_t usual) {
   return options.stretchBytes == 0 ? usual : std::max(options.stretchBytes, StreamOptions::kMinStretchBytes);
 }
 
-StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
-                                const StreamOptions& options) {
+// Whether the bytes of `file` from `from` on are UTF-8 (ASCII too), read a stretch at a time.
+bool RestIsUtf8(files::InputFile& file, size_t from, size_t stretch, ByteLoop loop) {
+  files::FileBytes buffer;
+  buffer.Resize(stretch);
+  const auto* p = reinterpret_cast<const unsigned char*>(buffer.data());
+  size_t filled = 0;
+  for (;;) {
+    const size_t wanted = buffer.size() - filled;
+    const size_t got = file.ReadAt(buffer.data() + filled, wanted, from + filled);
+    filled += got;
+    automation::CheckInterruption();
+    const bool atEnd = got < wanted;
+    const size_t end = atEnd ? filled : StretchEnd(p, 0, filled);
+    const SourceDecoder decoder(std::string_view(buffer.data(), end), SourceDecoder::Options{1, 0, loop});
+    if (decoder.Utf8() == Utf8Check::Invalid) return false;
+    if (atEnd) return true;
+    std::memmove(buffer.data(), buffer.data() + end, filled - end);
+    from += end;
+    filled -= end;
+  }
+}
+
+// The room of a builder, for DecodeOnOneWorker: a later stretch may rewrite what earlier ones
+// wrote.
+class BuilderRoom {
+ public:
+  static constexpr bool kRewinds = true;
+  BuilderRoom(StringBuilder& builder, size_t fileBytes, size_t limit) : room_(builder, fileBytes, limit) {}
+  char16_t* At(size_t written, size_t units) { return room_.At(written, units); }
+  void Decoded(size_t) noexcept {}
+
+ private:
+  Room room_;
+};
+
+// Decodes `file` on the calling thread a stretch at a time into `to`, which gives room (`At`) and
+// is told what is decoded (`Decoded`): at most `limit` units. A destination that cannot take back
+// what it was given (!kRewinds) has the form settled before the first stretch that needs it (the
+// rest of the file read ahead), and hears of a NUL before the stretch that holds it.
+template <class Destination>
+StreamOutcome DecodeOnOneWorker(files::InputFile& file, std::string_view codePage, const StreamOptions& options,
+                                size_t limit, Destination& to, size_t& decoded) {
   if (file.Size() > kLargestFile) automation::Raise(errors::OutOfMemory);
   const size_t stretch = StretchBytes(options, StreamOptions::kStretchBytes);
-  const size_t limit = UnitLimit(builder, options);
   const SourceDecoder::Options decoding{1, 0, options.loop};
-  Room room(builder, file.Size(), limit);
   // One byte more than the file reports, so that its end is seen in the same stretch.
   files::FileBytes buffer;
   buffer.Resize(std::min(stretch, std::max<size_t>(file.Size() + 1, 4096)));
@@ -146,6 +188,9 @@ StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, 
       const std::optional<Form> settled = FormOfHead(std::string_view(buffer.data(), filled), codePage, markBytes);
       if (!settled) return StreamOutcome::NeedsWholeFile;
       form = *settled;
+      // UTF-8 by its mark that breaks further on is decoded whole, with its broken bytes as U+FFFD.
+      if (!Destination::kRewinds && form == Form::Utf8 && !RestIsUtf8(file, markBytes, stretch, options.loop))
+        return StreamOutcome::NeedsWholeFile;
     }
     if (!atEnd && buffer.size() < stretch) {  // a file longer than it said: a larger buffer
       buffer.Resize(std::min(buffer.size() * 2, stretch));
@@ -163,8 +208,15 @@ StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, 
     const size_t end = atEnd ? filled : StretchEnd(p, begin, filled);
     const std::string_view bytes(buffer.data() + begin, end - begin);
     holdsNul = holdsNul || std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
+    if (!Destination::kRewinds && holdsNul) return StreamOutcome::HoldsNul;
     const SourceDecoder decoder(bytes, decoding);
     const Utf8Check check = decoder.Utf8();
+    if (!Destination::kRewinds && form == Form::Undecided && check != Utf8Check::Ascii) {
+      // Up to here the text is the same in either form; from here on the whole file decides.
+      form = check == Utf8Check::MultiByte && RestIsUtf8(file, offset + end, stretch, options.loop)
+                 ? Form::Utf8
+                 : Form::Windows1252;
+    }
     if (form == Form::Undecided && check == Utf8Check::Invalid) {
       form = Form::Windows1252;
       if (firstMultiByte) {  // what was read as UTF-8 is not
@@ -175,6 +227,9 @@ StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, 
         continue;
       }
     } else if (form == Form::Utf8 && check == Utf8Check::Invalid) {
+      // Read ahead, the rest was UTF-8: the file changed under the reading, after text went on.
+      if (!Destination::kRewinds)
+        automation::Raise(errors::DeviceIOError, u"The input file changed while it was being read");
       return StreamOutcome::NeedsWholeFile;
     }
     if (form == Form::Undecided && check == Utf8Check::MultiByte && !firstMultiByte)
@@ -187,8 +242,9 @@ StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, 
       tooLong = true;
       continue;
     }
-    if (!holdsNul && units > 0) decoder.DecodeInto(byteForm, room.At(written, units));
+    if (!holdsNul && units > 0) decoder.DecodeInto(byteForm, to.At(written, units));
     written += units;
+    if (!holdsNul) to.Decoded(written);
     std::memmove(buffer.data(), buffer.data() + end, filled - end);
     offset += end;
     filled -= end;
@@ -196,9 +252,89 @@ StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, 
   }
   if (tooLong) automation::Raise(errors::Overflow);
   if (holdsNul) return StreamOutcome::HoldsNul;
-  builder.CommitAppend(written);
+  decoded = written;
   return StreamOutcome::Appended;
 }
+
+StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
+                                const StreamOptions& options) {
+  const size_t limit = UnitLimit(builder, options);
+  BuilderRoom room(builder, file.Size(), limit);
+  size_t units = 0;
+  const StreamOutcome outcome = DecodeOnOneWorker(file, codePage, options, limit, room, units);
+  if (outcome == StreamOutcome::Appended) builder.CommitAppend(units);
+  return outcome;
+}
+
+// The streamed conversion's text: the lines decoded so far that wait for the lines after them,
+// handed on as soon as a line start follows them that no line before goes on past.
+class ConvertedWindow {
+ public:
+  static constexpr bool kRewinds = false;
+  explicit ConvertedWindow(const std::function<void(automation::TextView)>& convert) : convert_(convert) {}
+
+  char16_t* At(size_t written, size_t units) {
+    const size_t kept = written - base_;
+    if (window_.size() < kept + units) window_.resize(std::max(kept + units, window_.size() + window_.size() / 2));
+    return window_.data() + kept;
+  }
+  void Decoded(size_t written) {
+    const automation::TextView text(window_.data(), written - base_);
+    const size_t start = LastLineStart(text);
+    if (start == 0) {
+      searched_ = text.size();
+      return;
+    }
+    convert_(text.substr(0, start));
+    std::copy(window_.begin() + static_cast<std::ptrdiff_t>(start),
+              window_.begin() + static_cast<std::ptrdiff_t>(text.size()), window_.begin());
+    base_ += start;
+    searched_ = 0;
+  }
+  void Finish(size_t written) { convert_(automation::TextView(window_.data(), written - base_)); }
+
+ private:
+  // The last place past a CR LF in `text` whose line in front does not go on (0: none). The text
+  // up to searched_ held none: only the lines after it are looked at.
+  size_t LastLineStart(automation::TextView text) const {
+    const size_t floor = searched_ > 0 ? searched_ - 1 : 0;
+    for (size_t end = text.size(); end >= floor + 2;) {
+      const size_t crLf = FindLastLineEnd(text.data(), floor, end);
+      if (crLf == kNone) return 0;
+      if (!PreviousLineMayGoOn(text, crLf + 2)) return crLf + 2;
+      end = crLf + 1;
+    }
+    return 0;
+  }
+
+  // The last CR LF that stands wholly in p[from, to), or kNone: eight units at a time, backwards.
+  static size_t FindLastLineEnd(const char16_t* p, size_t from, size_t to) noexcept {
+    size_t i = to;  // the units from i on are searched
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    while (i >= from + 9) {
+      // A CR at i - 9 to i - 2, with its LF before i.
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 9));
+      for (auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, cr))); crs;) {
+        const unsigned top = 31 - static_cast<unsigned>(__builtin_clz(crs));
+        const size_t at = i - 9 + top / 2;
+        if (p[at + 1] == u'\n') return at;
+        crs &= ~(3u << (top - 1));
+      }
+      i -= 8;
+    }
+#endif
+    for (; i >= from + 2; --i)
+      if (p[i - 2] == u'\r' && p[i - 1] == u'\n') return i - 2;
+    return kNone;
+  }
+  static constexpr size_t kNone = ~size_t{0};
+
+  const std::function<void(automation::TextView)>& convert_;
+  std::vector<char16_t> window_;
+  size_t base_ = 0;      // units of the text handed on before the window
+  size_t searched_ = 0;  // units at the window's front known to hold no line start to hand on at
+};
 
 // Units of text that one decoding task writes at least: a page table's worth of UTF-16.
 constexpr size_t kDecodeRunUnits = size_t{1} << 20;
@@ -321,6 +457,18 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
 }
 
 }  // namespace
+
+StreamOutcome ConvertStreamed(files::InputFile& file, std::string_view codePage,
+                              const std::function<void(automation::TextView)>& convert,
+                              const StreamOptions& options) {
+  ConvertedWindow window(convert);
+  size_t units = 0;
+  // The limit of a new builder's text, as the same file loaded would have.
+  const size_t limit = options.unitLimit > 0 ? options.unitLimit : static_cast<size_t>(INT32_MAX) / 2;
+  const StreamOutcome outcome = DecodeOnOneWorker(file, codePage, options, limit, window, units);
+  if (outcome == StreamOutcome::Appended) window.Finish(units);
+  return outcome;
+}
 
 StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
                              const StreamOptions& options) {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "FileHelpers.h"
@@ -57,8 +58,27 @@ enum class StreamOutcome : uint8_t { Appended, HoldsNul, NeedsWholeFile };
 StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
                              const StreamOptions& options = StreamOptions());
 
+// The text AppendStreamed would append for `file`, handed to `convert` on the calling thread as it
+// is decoded, in texts that end where a line starts and no line in front goes on past (a stretch
+// of lines, the last one of them up to the text end; empty when the text ends with a line end),
+// so that each converts as a text of its own. NeedsWholeFile comes before any text: for the files
+// AppendStreamed takes whole, and for UTF-8 by its mark that breaks further on. HoldsNul comes in
+// place of the first text with a NUL in it. The form of a file without a mark or a code page is
+// settled at its first stretch that is not ASCII, by reading the rest of the file ahead. A file
+// that changes under the reading is error 57 when it shows; errors of `convert` go through.
+StreamOutcome ConvertStreamed(files::InputFile& file, std::string_view codePage,
+                              const std::function<void(automation::TextView)>& convert,
+                              const StreamOptions& options = StreamOptions());
+
 // AppendInputFile with `options`: tests force short stretches, or the whole-buffer path.
 void AppendInputFileWith(StringBuilder& builder, automation::TextView path, std::string_view codePage,
                          const StreamOptions& options);
+// The file `path` opened for AppendOpenedInputFile: a folder refused as AppendInputFile refuses it.
+std::unique_ptr<files::InputFile> OpenInputFile(automation::TextView path);
+// AppendInputFileWith for `file`, opened from `path` (which messages name), read from its start.
+void AppendOpenedInputFile(StringBuilder& builder, files::InputFile& file, automation::TextView path,
+                           std::string_view codePage, const StreamOptions& options = StreamOptions());
+// The error AppendInputFile raises for a file whose text holds NUL characters.
+[[noreturn]] void RaiseNulCharactersIn(automation::TextView path);
 
 }  // namespace vindral

@@ -1,4 +1,5 @@
-// Running out of memory is a numbered error like any other: a message, status 1, nothing written.
+// Running out of memory is a numbered error like any other: a message, status 1, nothing written;
+// a file converted as it is read needs no room for its whole text.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -37,16 +38,30 @@ TEST(CodetintMemory, InputTooLargeForTheAddressSpaceIsError7) {
   while (source.size() < (96u << 20)) source += line;
   WriteAll(work / "Big.bas", source);
 
-  // Read whole and decoded on many threads, or read and decoded a stretch at a time on one.
-  for (std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"-j", "1"}}) {
+  // Read whole and decoded on many threads, or a stretch at a time on one (then held whole for
+  // line numbers, which are as wide as the last one): out of memory. Converted as it is read, on
+  // one thread, the text is never held whole, and the same file converts within the limit.
+  struct Case {
+    std::vector<std::string> args;
+    bool fits;
+  };
+  const Case cases[] = {{{}, false}, {{"-j", "1", "--line-numbers"}, false}, {{"-j", "1"}, true}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
     for (const char* arg : {"-s", "Test.vbs", "-o", "out.htm", "Big.bas"}) args.push_back(arg);
     const Result result = RunProgram(bin / "codetint", args, work, {}, [] {
       const rlimit limit{160u << 20, 160u << 20};
       ::setrlimit(RLIMIT_AS, &limit);
     });
-    EXPECT_EQ(result.status, 1) << args[0];
-    EXPECT_EQ(result.err, "codetint: Big.bas: Out of memory (error 7)\n") << args[0];
-    EXPECT_FALSE(fs::exists(work / "out.htm"));
+    const std::string name = c.args.empty() ? "all cores" : c.args.back();
+    if (c.fits) {
+      EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+      EXPECT_GT(fs::file_size(work / "out.htm"), source.size()) << name;
+    } else {
+      EXPECT_EQ(result.status, 1) << name;
+      EXPECT_EQ(result.err, "codetint: Big.bas: Out of memory (error 7)\n") << name;
+      EXPECT_FALSE(fs::exists(work / "out.htm")) << name;
+    }
   }
   fs::remove_all(root);
 }

@@ -58,7 +58,7 @@ TEST(LongLineCuts, StatementColonsFastAndPlainAgree) {
 
   // Every kind of unit at every place of a block, and blocks left over at the end.
   std::mt19937 random(3);
-  static const char16_t kUnits[] = u"\"':[a =\r\n";
+  static const char16_t kUnits[] = u"\"':[a =\r\nR1\t";
   for (int round = 0; round < 3000; ++round) {
     Text line(random() % 70, u'a');
     for (char16_t& unit : line) unit = kUnits[random() % (std::size(kUnits) - 1)];
@@ -122,6 +122,33 @@ TEST(LongLineCuts, CutsStandAfterStatementSeparatorsOnly) {
       }
     }
     EXPECT_EQ(CutsInsideLongLines(source, {}, table, c.separator, 1), expected) << automation::ToUtf8(c.marked);
+  }
+}
+
+// With longer pieces most colons stand before the place the next cut is looked for; a Rem after
+// one of them still ends the cutting.
+TEST(LongLineCuts, ColonsBeforeTheNextCutStillMeetRem) {
+  const char16_t* const cases[] = {
+      u"a: b: Remove: |c: d: e: f: |g: h",
+      u"a: b: Rem c: d: e: f: g: h: i: j",
+      u"a: b:  Rem c: d: e: f: g: h: i: j",
+      u"a: b:\tREM c: d: e: f: g: h: i: j",
+      u"a: b: 10 Rem c: d: e: f: g: h: i",
+      u"a: b: rem: c: d: e: f: g: h: i: j",
+      u"a := b: c: d: |e := f: g: h",
+  };
+  const KeyWordTable table = Table();
+  for (const char16_t* marked : cases) {
+    Text source;
+    std::vector<size_t> expected;
+    for (const char16_t* u = marked; *u; ++u) {
+      if (*u == u'|') {
+        expected.push_back(source.size());
+      } else {
+        source += *u;
+      }
+    }
+    EXPECT_EQ(CutsInsideLongLines(source, {}, table, false, 12), expected) << automation::ToUtf8(marked);
   }
 }
 

@@ -7,15 +7,18 @@
 
 #include "ByteStream.h"
 #include "CodeWriter.h"
+#include "FileHelpers.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
+#include "StreamedInput.h"
 #include "TextEncoder.h"
 #include "automation/Interruption.h"
 #include "engine_test_support.h"
 #include "file_test_support.h"
 #include "vindral/Convert.h"
+#include "vindral/InputText.h"
 #include "vindral/Library.h"
 #include "vindral/OutputFile.h"
 
@@ -198,6 +201,80 @@ TEST(StreamedConversion, ConvertCodeToWritesWhatConvertCodeLeaves) {
       }
     }
   }
+  SetConversionThreads(0);
+}
+
+// Bytes ConvertCodeTo writes for the file `path`, loaded into StringInput first or deferred (read
+// as it is converted where it can be), or the error it raises.
+std::string FromFile(Convert& convert, TextView path, bool deferred) {
+  std::string bytes;
+  const int32_t error = ErrorOf([&] {
+    if (deferred) {
+      convert.DeferInputFile(path);
+    } else {
+      auto input = automation::MakeRef<StringBuilder>();
+      convert.SetStringInput(input);
+      AppendInputFile(*input, path);
+    }
+    bytes = Streamed(convert, "");
+  });
+  return error ? "error " + std::to_string(error) : bytes;
+}
+
+// A deferred input file converts to the bytes of the same file loaded first, in every mode,
+// whatever the file holds; read after the conversion, StringInput holds its text.
+TEST(StreamedConversion, DeferredFileConvertsAsTheLoadedOne) {
+  auto convert = HtmlLikeConvert();
+  std::mt19937 random(21);
+  std::string large;  // over several of the stretches the file is read in
+  while (large.size() < 2 * StreamOptions::kStretchBytes + 1000) large += automation::ToUtf8(RandomSource(random, 1000));
+  const std::string sources[] = {
+      automation::ToUtf8(RandomSource(random, 2000)),
+      large,
+      large + "\xE9 Windows-1252 at the end\r\n",
+      "x = 1 _\r\n  + 2\r\n\xC3\xA9\n",
+      std::string(kUtf8Mark) + "a\r\nb\xE9\r\n",  // broken UTF-8 after its mark: decoded whole
+      std::string("\xFF\xFE" "a\0\r\0\n\0", 8),           // UTF-16
+      large + std::string("\0", 1),                    // refused: 321
+      "",
+  };
+  testing_files::TempFolder folder;
+  for (size_t s = 0; s < std::size(sources); ++s) {
+    folder.Write("in.bas", sources[s]);
+    const Text path = folder.Path("in.bas");
+    for (const Mode& mode : kModes) {
+      // Line numbers and tab texts that make lines are read whole: the small sources show them.
+      if (sources[s].size() > 100000 && (!mode.inPieces || mode.lineNumbers)) continue;
+      SetMode(*convert, mode);
+      for (size_t threads : {1u, 0u}) {
+        SetConversionThreads(threads);
+        ASSERT_EQ(FromFile(*convert, path, true), FromFile(*convert, path, false))
+            << "source " << s << ", " << mode.name << ", " << threads << " threads";
+      }
+    }
+  }
+  SetConversionThreads(1);
+  folder.Write("in.bas", sources[3]);
+  const Text path = folder.Path("in.bas");
+  convert->DeferInputFile(path);
+  Streamed(*convert, "");
+  auto loaded = automation::MakeRef<StringBuilder>();
+  AppendInputFile(*loaded, path);
+  EXPECT_EQ(convert->StringInput()->ToString(), loaded->ToString());
+  // Read before the conversion, by a script say: the same text goes in.
+  convert->DeferInputFile(path);
+  EXPECT_EQ(convert->StringInput()->ToString(), loaded->ToString());
+  convert->StringInput()->Append(u"\r\nEnd Sub");
+  const std::string appended = Streamed(*convert, "");
+  EXPECT_NE(appended.find("End"), std::string::npos);
+  // A missing file fails at once; LoadFile and SetStringInput drop a deferred file.
+  EXPECT_EQ(ErrorOf([&] { convert->DeferInputFile(folder.Path("missing.bas")); }), automation::errors::FileNotFound);
+  convert->DeferInputFile(path);
+  convert->SetStringInput(loaded);
+  EXPECT_EQ(convert->StringInput(), loaded);
+  convert->DeferInputFile(path);
+  convert->LoadFile(path);
+  EXPECT_EQ(convert->StringInput()->ToString(), files::ReadFile(path));
   SetConversionThreads(0);
 }
 

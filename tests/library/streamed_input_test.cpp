@@ -15,6 +15,7 @@
 #include "automation/Error.h"
 #include "automation/Interruption.h"
 #include "file_test_support.h"
+#include "ParallelConversion.h"
 #include "vindral/InputText.h"
 #include "vindral/Library.h"
 
@@ -102,6 +103,51 @@ StreamOutcome ExpectedOutcome(std::string_view bytes, std::string_view codePage)
   return bytes.find('\0') != std::string_view::npos ? StreamOutcome::HoldsNul : StreamOutcome::Appended;
 }
 
+// What ConvertStreamed hands on for a file: the texts, and its outcome or error.
+struct Handed {
+  std::vector<Text> texts;
+  StreamOutcome outcome = StreamOutcome::Appended;
+  int32_t error = 0;
+};
+
+Handed HandedOn(TextView path, std::string_view codePage, const StreamOptions& options) {
+  Handed handed;
+  try {
+    files::InputFile file(path);
+    handed.outcome = ConvertStreamed(file, codePage, [&](TextView text) { handed.texts.emplace_back(text); }, options);
+  } catch (const Error& error) {
+    handed.error = error.Number();
+  }
+  return handed;
+}
+
+// The texts a streamed conversion hands on make the text the file loads as (after AppendTo's
+// "kept"), each but the last ending with a line end behind which no line goes on; a file the
+// stretches do not take hands on nothing, and one with a NUL stops before it.
+void ExpectHandedAsLoaded(const Handed& handed, const Outcome& whole, StreamOutcome expected,
+                          const std::string& context) {
+  Text joined;
+  for (size_t t = 0; t < handed.texts.size(); ++t) {
+    const Text& text = handed.texts[t];
+    joined += text;
+    if (t + 1 == handed.texts.size()) break;
+    ASSERT_TRUE(TextView(text).ends_with(u"\r\n") && !PreviousLineMayGoOn(text, text.size()))
+        << context << ": text " << t << " ends " << automation::ToUtf8(text.substr(text.size() - std::min<size_t>(text.size(), 8)));
+  }
+  if (whole.error != 0 && expected == StreamOutcome::Appended) {  // too long for a builder
+    ASSERT_EQ(handed.error, whole.error) << context;
+    return;
+  }
+  ASSERT_EQ(handed.error, 0) << context;
+  ASSERT_EQ(handed.outcome, expected) << context;
+  if (expected == StreamOutcome::NeedsWholeFile) {
+    ASSERT_TRUE(handed.texts.empty()) << context;
+  }
+  if (expected == StreamOutcome::Appended) {
+    ASSERT_EQ(joined, whole.text.substr(4)) << context;
+  }
+}
+
 // Each file against its whole-buffer decoding, in stretches of every size in `sizes`, on one
 // worker and on several, by every byte loop, for each of `codePages` (one that ICU decodes, or an
 // unknown one, leaves the stretches alone but for a UTF-8 mark); the stretches take what they should.
@@ -126,6 +172,7 @@ void ExpectStreamedAsWhole(const TempFolder& folder, const std::vector<std::stri
           StringBuilder builder;
           files::InputFile file(path);
           ASSERT_EQ(AppendStreamed(builder, file, codePage, options), expected) << context();
+          if (run.workers == 1) ExpectHandedAsLoaded(HandedOn(path, codePage, options), whole, expected, context());
         }
       }
     }
@@ -190,7 +237,7 @@ TEST(StreamedInput, LongRunsAndLateVerdicts) {
 TEST(StreamedInput, RandomFilesInRandomStretches) {
   const std::string kPieces[] = {"a", "Dim x", " ", "\n", "\r", "\r\n", "\n\r", std::string("\0", 1), "\xC3\xA9",
                                  "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE9", "\xC3", "\x80", "\x9F", "\xED\xA0\x80",
-                                 "\xEF\xBB\xBF", "\xF4\x90\x80\x80"};
+                                 "\xEF\xBB\xBF", "\xF4\x90\x80\x80", " _", "_ \r\n"};
   std::mt19937 random(11);
   TempFolder folder;
   for (int round = 0; round < 400; ++round) {
@@ -207,6 +254,8 @@ TEST(StreamedInput, RandomFilesInRandomStretches) {
     const size_t workers = 1 + random() % 5;
     ASSERT_EQ(AppendTo(path, "", Stretches(size, kAllLoops[round % 3], workers)), whole)
         << "round " << round << ", stretches of " << size << ", " << workers << " workers";
+    ExpectHandedAsLoaded(HandedOn(path, "", Stretches(size, kAllLoops[round % 3], 1)), whole,
+                         ExpectedOutcome(bytes, ""), "round " + std::to_string(round));
   }
 }
 

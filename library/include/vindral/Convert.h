@@ -4,6 +4,7 @@
 // name through dispatch, as scripts call it.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "automation/Collection.h"
@@ -16,8 +17,10 @@
 
 namespace vindral {
 
+class ByteStream;
 class KeyWordTable;
 struct ConversionOptions;
+struct Markup;
 
 class Convert : public automation::Dispatchable<Convert> {
  public:
@@ -30,8 +33,9 @@ class Convert : public automation::Dispatchable<Convert> {
   ~Convert() override;
 
   // Data members, in interface order.
-  const automation::Ref<StringBuilder>& StringInput() const noexcept { return stringInput_; }
-  void SetStringInput(automation::Ref<StringBuilder> builder) noexcept { stringInput_ = std::move(builder); }
+  // A deferred input file (DeferInputFile) is read at the first reading.
+  const automation::Ref<StringBuilder>& StringInput() const;
+  void SetStringInput(automation::Ref<StringBuilder> builder) noexcept;
   const automation::Ref<StringBuilder>& StringOutput() const noexcept { return stringOutput_; }
   void SetStringOutput(automation::Ref<StringBuilder> builder) noexcept { stringOutput_ = std::move(builder); }
   const Text& CodeBlue() const noexcept { return codeBlue_; }
@@ -100,6 +104,14 @@ class Convert : public automation::Dispatchable<Convert> {
   // With `gather`, pieces converted together go on through it in one call.
   void ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& write, const ByteGatherer* gather = nullptr);
 
+  // In-process, not part of _Convert: StringInput becomes a new builder with the text of the file
+  // `path`, as AppendInputFile reads it with `codePage` (InputText.h), when StringInput is first
+  // read. Until then ConvertCodeTo may convert the file as it reads it, holding no whole text (one
+  // worker, no line numbers, a tab text that is not empty). The file is opened here, and its
+  // errors raise here; read errors, and a text that is refused, raise where the file is read.
+  // LoadFile and SetStringInput drop the deferred file.
+  void DeferInputFile(TextView path, std::string codePage = {});
+
   // Internal operations, not part of _Convert.
   const KeyWordTable& KeyWords() const noexcept { return *keyWords_; }
   void EscapeText(TextView text, StringBuilder& out) const;
@@ -108,8 +120,15 @@ class Convert : public automation::Dispatchable<Convert> {
 
  private:
   ConversionOptions Options(TextView source) const;
+  struct DeferredInput;
+  // Reads the deferred input file, if any, into a new StringInput.
+  void ReadDeferredInput() const;
+  // ConvertCodeTo's conversion of the deferred file as it is read: false, having written nothing,
+  // when the conversion or the file is not for that.
+  bool ConvertDeferredInput(const Markup& markup, ByteStream& stream);
 
-  automation::Ref<StringBuilder> stringInput_;
+  mutable automation::Ref<StringBuilder> stringInput_;
+  mutable std::unique_ptr<DeferredInput> deferred_;
   automation::Ref<StringBuilder> stringOutput_;
   Text codeBlue_;
   Text codeGreen_;
