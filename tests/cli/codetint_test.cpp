@@ -107,7 +107,23 @@ TEST_F(CodetintTest, OptionsReachTheConversion) {
     const Result result = Convert(arguments, c.source);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, c.expected) << (c.options.empty() ? c.source : c.options[0]);
+    // The same from a file into a file, which is converted as it is read.
+    WriteAll(work_ / "Input.bas", c.source);
+    arguments.back() = "Input.bas";
+    arguments.insert(arguments.end() - 1, {"-o", "out.htm"});
+    const Result toFile = Convert(arguments);
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(ReadAll(work_ / "out.htm"), "[BEGIN Input.bas|" + c.expected.substr(std::string("[BEGIN Input|").size()))
+        << (c.options.empty() ? c.source : c.options[0]);
   }
+}
+
+TEST_F(CodetintTest, ScriptThatReadsTheInputSeesItsText) {
+  WriteAll(bin_ / "Scripts" / "Reader.vbs",
+           std::string(kTestScript) + "Convert.CodeBegin.Append Len(Convert.StringInput.ToString) & \"|\"\r\n");
+  const Result result = Run({"-s", "Reader.vbs", "-o", "out.htm", "Module1.bas"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadAll(work_ / "out.htm"), std::string("[BEGIN Module1.bas|]32|") + kSampleCode);
 }
 
 TEST_F(CodetintTest, OutputFileHoldsExactlyTheBytesOfStandardOutput) {
