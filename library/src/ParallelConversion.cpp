@@ -161,7 +161,16 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   };
   workers = std::clamp<size_t>(workers, 1, pieces);
   if (workers == 1) {
-    ConvertedPiece piece;
+    // Pieces of about kBatchBytes go on together, as from several workers: the page cache takes a
+    // large write in larger folios, which it then also writes back in fewer steps.
+    std::vector<ConvertedPiece*> batch;
+    size_t bytes = 0;
+    auto takeBatch = [&] {
+      out.TakeAll(batch);
+      for (ConvertedPiece* piece : batch) piece->text.Remove(0, piece->text.Length());
+      batch.clear();
+      bytes = 0;
+    };
     for (size_t index = 0; index < pieces; ++index) {
       automation::CheckInterruption();
       if (StringBuilder* direct = out.Direct()) {
@@ -170,9 +179,16 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
         writer.Finish();
         continue;
       }
-      ConvertPiece(pieceText(index), index, convert, keyWords, lineBreak, out, piece);
-      out.Take(piece);
-      piece.text.Remove(0, piece.text.Length());
+      ConvertedPiece& piece = out.KeptPiece(batch.size());
+      try {
+        ConvertPiece(pieceText(index), index, convert, keyWords, lineBreak, out, piece);
+      } catch (...) {
+        takeBatch();  // the pieces in front of a failed one go on first, as one at a time
+        throw;
+      }
+      batch.push_back(&piece);
+      bytes += piece.bytes.size;
+      if (bytes >= kBatchBytes || index + 1 == pieces) takeBatch();
     }
     return;
   }

@@ -7,6 +7,7 @@
 // text and the same chunked capacity. A line too long for one piece is cut inside only where it
 // can be read from there as a line of its own (LongLineCuts.h).
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,9 +42,18 @@ class PieceSink {
   // Where one worker may write its pieces straight away instead (Prepare and Take then do not
   // run), or null.
   virtual StringBuilder* Direct() noexcept { return nullptr; }
+  // The k-th buffer for the pieces one worker converts into this sink, kept from conversion to
+  // conversion (a text converted in parts, say): grown buffers are not grown again.
+  ConvertedPiece& KeptPiece(size_t k) {
+    while (kept_.size() <= k) kept_.push_back(std::make_unique<ConvertedPiece>());
+    return *kept_[k];
+  }
 
  protected:
   ~PieceSink() = default;
+
+ private:
+  std::vector<std::unique_ptr<ConvertedPiece>> kept_;
 };
 
 // Appends every piece's text to a builder.
