@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -271,27 +272,36 @@ StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, 
 class ConvertedWindow {
  public:
   static constexpr bool kRewinds = false;
-  explicit ConvertedWindow(const std::function<void(automation::TextView)>& convert) : convert_(convert) {}
+  ConvertedWindow(const std::function<void(automation::TextView)>& convert, size_t fileBytes)
+      : convert_(convert), fileBytes_(fileBytes) {}
 
   char16_t* At(size_t written, size_t units) {
     const size_t kept = written - base_;
-    if (window_.size() < kept + units) window_.resize(std::max(kept + units, window_.size() + window_.size() / 2));
-    return window_.data() + kept;
+    if (capacity_ < kept + units) {
+      // Past a stretch, a line runs on: room for the rest of the file at once (a unit a byte),
+      // rather than growing step by step over a long line.
+      const size_t rest = fileBytes_ > base_ ? fileBytes_ - base_ + 64 : 0;
+      const size_t capacity = capacity_ == 0 ? kept + units : std::max({kept + units, 2 * capacity_, rest});
+      auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
+      std::copy_n(window_.get(), kept, grown.get());
+      window_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return window_.get() + kept;
   }
   void Decoded(size_t written) {
-    const automation::TextView text(window_.data(), written - base_);
+    const automation::TextView text(window_.get(), written - base_);
     const size_t start = LastLineStart(text);
     if (start == 0) {
       searched_ = text.size();
       return;
     }
     convert_(text.substr(0, start));
-    std::copy(window_.begin() + static_cast<std::ptrdiff_t>(start),
-              window_.begin() + static_cast<std::ptrdiff_t>(text.size()), window_.begin());
+    std::copy(window_.get() + start, window_.get() + text.size(), window_.get());
     base_ += start;
     searched_ = 0;
   }
-  void Finish(size_t written) { convert_(automation::TextView(window_.data(), written - base_)); }
+  void Finish(size_t written) { convert_(automation::TextView(window_.get(), written - base_)); }
 
  private:
   // The last place past a CR LF in `text` whose line in front does not go on (0: none). The text
@@ -331,7 +341,9 @@ class ConvertedWindow {
   static constexpr size_t kNone = ~size_t{0};
 
   const std::function<void(automation::TextView)>& convert_;
-  std::vector<char16_t> window_;
+  const size_t fileBytes_;
+  std::unique_ptr<char16_t[]> window_;
+  size_t capacity_ = 0;
   size_t base_ = 0;      // units of the text handed on before the window
   size_t searched_ = 0;  // units at the window's front known to hold no line start to hand on at
 };
@@ -461,7 +473,7 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
 StreamOutcome ConvertStreamed(files::InputFile& file, std::string_view codePage,
                               const std::function<void(automation::TextView)>& convert,
                               const StreamOptions& options) {
-  ConvertedWindow window(convert);
+  ConvertedWindow window(convert, file.Size());
   size_t units = 0;
   // The limit of a new builder's text, as the same file loaded would have.
   const size_t limit = options.unitLimit > 0 ? options.unitLimit : static_cast<size_t>(INT32_MAX) / 2;
