@@ -278,10 +278,10 @@ class ConvertedWindow {
   char16_t* At(size_t written, size_t units) {
     const size_t kept = written - base_;
     if (capacity_ < kept + units) {
-      // Past a stretch, a line runs on: room for the rest of the file at once (a unit a byte),
-      // rather than growing step by step over a long line.
-      const size_t rest = fileBytes_ > base_ ? fileBytes_ - base_ + 64 : 0;
-      const size_t capacity = capacity_ == 0 ? kept + units : std::max({kept + units, 2 * capacity_, rest});
+      // Lines that wait for more than half the room run on past a stretch: room for the rest of
+      // the file at once (a unit a byte), rather than growing step by step over a long line.
+      const size_t rest = kept > capacity_ / 2 && fileBytes_ > base_ ? fileBytes_ - base_ + 64 : 0;
+      const size_t capacity = std::max({kept + units + (kept + units) / 8, 2 * capacity_, rest});
       auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
       std::copy_n(window_.get(), kept, grown.get());
       window_ = std::move(grown);
