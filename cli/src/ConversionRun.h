@@ -24,7 +24,6 @@ class ConversionRun {
   bool OutputsMayCollide() const;
   // Steps 1 to 6 for one input; failures raise.
   void ConvertInput(const std::string& input);
-  // The input decoded into `builder`.
   // Writes a document to standard output (or where it is held back for its turn).
   void Deliver(automation::TextView document);
   automation::Text OutputPathFor(const std::string& input) const;

@@ -144,11 +144,12 @@ void Convert::ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& wr
 bool Convert::ConvertDeferredInput(const Markup& markup, ByteStream& stream) {
   // Line numbers are as wide as the text's last one; an empty tab text may join a CR to an LF
   // further on; the workers of a large file decode it before they convert it.
-  const bool stayPut = !tabReplacement_.empty() && tabReplacement_.find_first_of(u"\r\n") == Text::npos;
-  if (lineNumbers_ || !stayPut || ConversionWorkers(deferred_->file->Size()) > 1) return false;
+  // A tab text that is not empty keeps line ends put in any source: the options of no text hold.
+  const ConversionOptions options = Options(TextView());
+  if (lineNumbers_ || tabReplacement_.empty() || !options.lineEndsStayPut ||
+      ConversionWorkers(deferred_->file->Size()) > 1)
+    return false;
   const bool optional = accurate_ || plainEscaping_;
-  const ConversionOptions options{accurate_, false, plainEscaping_, IsVbNetFile(fileName_), true, codeString_,
-                                  codeLineNumber_};
   const std::function<void(TextView)> convert = [&](TextView text) {
     if (optional) {
       ConvertWithOptionsInParallel(text, tabReplacement_, markup, options, *keyWords_, lineBreak_, stream, 0);
@@ -166,7 +167,7 @@ bool Convert::ConvertDeferredInput(const Markup& markup, ByteStream& stream) {
     case StreamOutcome::Appended:
       return true;
     case StreamOutcome::HoldsNul:
-      RaiseNulCharactersIn(deferred_->path);
+      RaiseNulCharacters(deferred_->path);
     case StreamOutcome::NeedsWholeFile:
       break;
   }

@@ -2,8 +2,8 @@
 
 #include "DeferredInput.h"
 #include "FileHelpers.h"
-#include "StreamedInput.h"
 #include "KeyWordTable.h"
+#include "StreamedInput.h"
 #include "automation/Error.h"
 
 namespace vindral {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 
 #include "FileHelpers.h"
 #include "ParallelConversion.h"
@@ -110,6 +110,12 @@ Text InputTextFromBytes(std::string_view bytes, std::string_view codePage) {
   return text;
 }
 
+void RaiseNulCharacters(TextView name) {
+  automation::Raise(kInvalidFileFormat, u"Invalid file format: " + files::SpelledPath(name) +
+                                            u" holds NUL characters, which no VB source does (a binary file, or "
+                                            u"UTF-16 text without a byte-order mark)");
+}
+
 namespace {
 
 // Whether `text` holds U+0000: whole blocks without an early exit, which the compiler vectorizes.
@@ -125,12 +131,6 @@ bool HoldsNul(TextView text) {
   for (; i < text.size(); ++i)
     if (p[i] == 0) return true;
   return false;
-}
-
-[[noreturn]] void RaiseNulCharacters(TextView name) {
-  automation::Raise(kInvalidFileFormat, u"Invalid file format: " + files::SpelledPath(name) +
-                                            u" holds NUL characters, which no VB source does (a binary file, or "
-                                            u"UTF-16 text without a byte-order mark)");
 }
 
 // Whether `text`, decoded from `bytes` by DecodeInput, holds U+0000. UTF-8 and the single-byte
@@ -176,8 +176,6 @@ bool IsSourceExtension(TextView extension) {
   }
   return false;
 }
-
-void RaiseNulCharactersIn(TextView name) { RaiseNulCharacters(name); }
 
 void RefuseNulCharacters(TextView text, TextView name) {
   if (HoldsNul(text)) RaiseNulCharacters(name);

@@ -79,6 +79,6 @@ std::unique_ptr<files::InputFile> OpenInputFile(automation::TextView path);
 void AppendOpenedInputFile(StringBuilder& builder, files::InputFile& file, automation::TextView path,
                            std::string_view codePage, const StreamOptions& options = StreamOptions());
 // The error AppendInputFile raises for a file whose text holds NUL characters.
-[[noreturn]] void RaiseNulCharactersIn(automation::TextView path);
+[[noreturn]] void RaiseNulCharacters(automation::TextView path);
 
 }  // namespace vindral
