@@ -29,6 +29,16 @@ class ByteStream final : public PieceSink {
   // surrogate pair stands between them.
   ByteStream(TextEncoder& encoder, const ByteWriter& write, const ByteGatherer* gather = nullptr)
       : encoder_(encoder), write_(write), gather_(gather) {}
+  ByteStream(const ByteStream&) = delete;
+  ByteStream& operator=(const ByteStream&) = delete;
+  // A conversion that failed leaves bytes the gatherer may still be writing: they go only after.
+  ~ByteStream() {
+    if (handed_.empty()) return;
+    try {
+      (*gather_)({});
+    } catch (...) {  // the error of a document given up
+    }
+  }
 
   void Prepare(ConvertedPiece& piece) const override {
     if (encoder_.EncodesApart()) encoder_.EncodeApart(piece.text.View(), piece.bytes);
@@ -51,7 +61,11 @@ class ByteStream final : public PieceSink {
         continue;
       }
       Count(static_cast<size_t>(piece->text.Length()));
-      if (piece->bytes.size) gathered_.push_back(piece->bytes.Bytes());
+      if (!piece->bytes.size) continue;
+      gathered_.push_back(piece->bytes.Bytes());
+      // The gatherer may write the bytes after it returns: the piece goes on with other ones.
+      gatheredBytes_.push_back(std::move(piece->bytes));
+      piece->bytes = TakeSpare();
     }
     HandOnGathered();
   }
@@ -59,7 +73,12 @@ class ByteStream final : public PieceSink {
     Count(text.size());
     encoder_.Put(text, write_);
   }
-  void Finish() { encoder_.Finish(write_); }
+  void Finish() {
+    encoder_.Finish(write_);
+    if (handed_.empty()) return;
+    (*gather_)({});
+    Spare(handed_);
+  }
 
  private:
   // StringOutput counts its length in bytes, 32-bit, in steps of its 8192-byte chunks: a document
@@ -71,14 +90,31 @@ class ByteStream final : public PieceSink {
   }
 
   void HandOnGathered() {
-    if (!gathered_.empty()) (*gather_)(gathered_);
+    if (gathered_.empty()) return;
+    (*gather_)(gathered_);
     gathered_.clear();
+    // The call waited for the bytes handed on before.
+    Spare(handed_);
+    handed_.swap(gatheredBytes_);
+  }
+
+  EncodedPiece TakeSpare() {
+    if (spare_.empty()) return EncodedPiece();
+    EncodedPiece piece = std::move(spare_.back());
+    spare_.pop_back();
+    return piece;
+  }
+  void Spare(std::vector<EncodedPiece>& pieces) {
+    for (EncodedPiece& piece : pieces) spare_.push_back(std::move(piece));
+    pieces.clear();
   }
 
   TextEncoder& encoder_;
   const ByteWriter& write_;
   const ByteGatherer* gather_;
   std::vector<std::string_view> gathered_;
+  // The buffers of the bytes in gathered_, of those the gatherer took last, and free ones.
+  std::vector<EncodedPiece> gatheredBytes_, handed_, spare_;
   size_t units_ = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "ReplacedFile.h"
 #include "SpaceReservation.h"
 #include "TextEncoder.h"
+#include "WriteBehind.h"
 #include "automation/Error.h"
 
 namespace vindral {
@@ -258,23 +259,32 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
+    behind_.reset();
     writeback_.reset();
     if (fd_ >= 0) ::close(fd_);
     if (!named_.empty() && !committed_) ::unlink(named_.c_str());
   }
 
-  void Write(std::string_view bytes) { Write(std::span<const std::string_view>(&bytes, 1)); }
-  void Write(std::span<const std::string_view> pieces) {
-    size_t bytes = 0;
-    for (std::string_view piece : pieces) bytes += piece.size();
-    space_->Cover(written_ + bytes);
-    WriteAllOf(fd_, pieces, path_);
-    written_ += bytes;
-    writeback_->Written(written_);
+  void Write(std::string_view bytes) {
+    if (behind_) behind_->Wait();
+    WriteNow(std::span<const std::string_view>(&bytes, 1));
+  }
+  // Pieces gathered by the caller: in a large file, written beside the caller, which keeps them
+  // until its next call (ByteGatherer).
+  void Gather(std::span<const std::string_view> pieces) {
+    if (!behind_) {
+      size_t bytes = 0;
+      for (std::string_view piece : pieces) bytes += piece.size();
+      if (written_ + bytes < kWrittenBehindFrom) return WriteNow(pieces);
+      behind_.emplace([this](std::span<const std::string_view> batch) { WriteNow(batch); });
+    }
+    if (pieces.empty()) return behind_->Wait();
+    behind_->Write(pieces);
   }
 
   // Flushes, names and renames over the target, whose permissions the new file takes.
   void Commit() {
+    if (behind_) behind_->Wait();
     if (target_.exists) ::fchmod(fd_, target_.info.st_mode & 07777);
     space_->Trim(written_);
     writeback_->Finish();
@@ -290,6 +300,19 @@ class TemporaryFile {
   }
 
  private:
+  // A file that grows past this takes its gathered pieces on a thread of its own; a small one
+  // never costs a thread.
+  static constexpr size_t kWrittenBehindFrom = size_t{256} << 10;
+
+  void WriteNow(std::span<const std::string_view> pieces) {
+    size_t bytes = 0;
+    for (std::string_view piece : pieces) bytes += piece.size();
+    space_->Cover(written_ + bytes);
+    WriteAllOf(fd_, pieces, path_);
+    written_ += bytes;
+    writeback_->Written(written_);
+  }
+
   void Opened() {
     writeback_.emplace(fd_);
     space_.emplace(fd_);
@@ -331,6 +354,7 @@ class TemporaryFile {
   int fd_ = -1;
   std::optional<BackgroundWriteback> writeback_;  // joined before fd_ is closed
   std::optional<SpaceReservation> space_;
+  std::optional<WriteBehind> behind_;  // stopped before writeback_ and fd_ go
   bool committed_ = false;
 };
 
@@ -385,7 +409,7 @@ void WriteFileAtomically(TextView path, const GatheringProduce& produce, const F
   RemoveLeftovers(target.folder);
   TemporaryFile temporary(target, path);
   produce([&](std::string_view piece) { temporary.Write(piece); },
-          [&](std::span<const std::string_view> pieces) { temporary.Write(pieces); });
+          [&](std::span<const std::string_view> pieces) { temporary.Gather(pieces); });
   temporary.Commit();
 }
 

@@ -414,8 +414,10 @@ void TextEncoder::EncodeApart(TextView text, EncodedPiece& piece) const {
   }
   const size_t room = text.size() * (kind_ == Kind::Utf8 ? 3 : kMostBytesPerUnit);
   if (room > piece.capacity) {
-    piece.data.reset(new char[room]);
-    piece.capacity = room;
+    // Buffers pass from piece to piece: one grown with room to spare is seldom grown again.
+    const size_t capacity = std::max(room, piece.capacity * 2);
+    piece.data.reset(new char[capacity]);
+    piece.capacity = capacity;
   }
   piece.size = kind_ == Kind::Utf8
                    ? EncodeInto(text.data(), text.size(), piece.data.get(), copyAscii_, copyTwoByte_, PutUtf8CodePoint)

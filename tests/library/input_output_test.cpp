@@ -330,6 +330,28 @@ TEST_F(OutputFileTest, GatheredPiecesArriveInOrder) {
   ExpectOldFileIntact();
 }
 
+// A large file writes gathered pieces behind the caller, who keeps them only until its next call:
+// a call with no pieces, the writer and the end each wait for them.
+TEST_F(OutputFileTest, GatheredPiecesAreWrittenBeforeTheNextCallReturns) {
+  std::string first(3 << 20, 'a'), second(1 << 20, 'b');
+  WriteFileAtomically(
+      folder_.Path("out.htm"),
+      [&](const ByteWriter& write, const ByteGatherer& gather) {
+        const std::string_view firstPieces[] = {first, first};
+        gather(firstPieces);
+        gather({});
+        first.assign(first.size(), 'x');
+        const std::string_view secondPieces[] = {second};
+        gather(secondPieces);
+        write("!");
+        second.assign(second.size(), 'y');
+        gather(secondPieces);
+      },
+      FileSet());
+  EXPECT_EQ(folder_.Read("out.htm"),
+            std::string(6 << 20, 'a') + std::string(1 << 20, 'b') + "!" + std::string(1 << 20, 'y'));
+}
+
 // A run killed in the middle of writing leaves the old file whole and nothing else.
 TEST_F(OutputFileTest, KillDuringTheWriteLeavesNoTemporaryFile) {
   const Text path = folder_.Path("out.htm");

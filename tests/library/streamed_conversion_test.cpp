@@ -96,16 +96,27 @@ TEST(StreamedConversion, PiecesStreamTheBytesOfOneThread) {
         for (const auto* targets : {&everywhere, &scattered}) {
           std::vector<size_t> boundaries = LineStartsAtOrAfter(source, *targets);
           if (variant != 0) boundaries = StatelessLineStarts(source, boundaries);
-          for (size_t run = 0; run < 3; ++run) {
-            // One worker, and five whose ready pieces go on one at a time or together.
-            const size_t workers = run == 0 ? 1 : 5;
+          for (size_t run = 0; run < 4; ++run) {
+            // One worker and five, whose ready pieces go on one at a time or together.
+            const size_t workers = run == 0 || run == 3 ? 1 : 5;
+            const bool gathered = run >= 2;
             std::string bytes;
-            const ByteWriter write = [&](std::string_view piece) { bytes += piece; };
+            // The gatherer writes behind, as a large file does: a call's pieces only at the next call.
+            std::vector<std::string_view> behind;
+            auto catchUp = [&] {
+              for (std::string_view piece : behind) bytes += piece;
+              behind.clear();
+            };
+            const ByteWriter write = [&](std::string_view piece) {
+              catchUp();
+              bytes += piece;
+            };
             const ByteGatherer gather = [&](std::span<const std::string_view> pieces) {
-              for (std::string_view piece : pieces) bytes += piece;
+              catchUp();
+              behind.assign(pieces.begin(), pieces.end());
             };
             TextEncoder encoder(codePage);
-            ByteStream stream(encoder, write, run == 2 ? &gather : nullptr);
+            ByteStream stream(encoder, write, gathered ? &gather : nullptr);
             stream.Put(prologue);
             if (variant == 0) {
               EscapeAndColorizeInPieces(source, tab, markup, table, lineBreak, stream, boundaries, workers);
@@ -114,8 +125,9 @@ TEST(StreamedConversion, PiecesStreamTheBytesOfOneThread) {
             }
             stream.Put(epilogue);
             stream.Finish();
+            EXPECT_TRUE(behind.empty()) << "the stream finished without waiting for its last pieces";
             ASSERT_EQ(bytes, expected) << codePage << ", variant " << variant << ", " << workers << " workers"
-                                       << (run == 2 ? ", gathered" : "");
+                                       << (gathered ? ", gathered" : "");
           }
         }
       }

@@ -63,7 +63,10 @@ class FileSet {
 
 // Hands a document's bytes on, one piece at a time.
 using ByteWriter = std::function<void(std::string_view)>;
-// Hands several pieces on at once, in order: a file takes them in one write.
+// Hands several pieces on at once, in order: a file takes them in one write. A large file may
+// still be writing them when the call returns: the caller keeps them as they are until it next
+// calls the gatherer or the writer, either of which waits for them (a call with no pieces only
+// waits).
 using ByteGatherer = std::function<void(std::span<const std::string_view>)>;
 
 // Writes to `path` what `produce` hands the writer it is given. A regular file is replaced
