@@ -151,27 +151,40 @@ constexpr TwoByteShuffles MakeTwoByteShuffles() {
 
 constexpr TwoByteShuffles kTwoByteShuffles = MakeTwoByteShuffles();
 
-// UTF-8 of units below U+0800, eight at a time, from a unit beyond ASCII up to a block of ASCII
-// alone (which the ASCII copy takes faster) or a unit from U+0800; at most `n` units. The units
-// taken; `written` the bytes. Up to 16 bytes past those are written, within 2 * `n`.
+// UTF-8 of units below U+0800, sixteen at a time, from a unit beyond ASCII up to a block that holds
+// a unit from U+0800 on: ASCII blocks are packed, the others go through the shuffles a half at a
+// time, so that indents of no-break spaces among markup cost no changes of loop. At most `n` units;
+// the units taken, `written` the bytes. Up to 16 bytes past those are written, within 2 * `n`.
 VINDRAL_AVX2 size_t CopyTwoByteUtf8Avx2(const char16_t* s, size_t n, char* d, size_t& written) noexcept {
-  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-  const __m128i notTwoByte = _mm_set1_epi16(static_cast<short>(0xF800));
-  const __m128i zero = _mm_setzero_si128();
+  const __m256i notAscii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  const __m256i notTwoByte = _mm256_set1_epi16(static_cast<short>(0xF800));
+  const __m256i zero = _mm256_setzero_si256();
   size_t i = 0;
   size_t used = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    if (!_mm_testz_si128(u, notTwoByte) || _mm_testz_si128(u, notAscii)) break;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if (!_mm256_testz_si256(u, notTwoByte)) break;
+    if (_mm256_testz_si256(u, notAscii)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + used),
+                       _mm_packus_epi16(_mm256_castsi256_si128(u), _mm256_extracti128_si256(u, 1)));
+      used += 16;
+      continue;
+    }
     // Two-byte lanes: 110xxxxx then 10xxxxxx, the first in the low byte.
-    const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
-    const __m128i trail = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
-    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(u, notAscii), zero);
-    const __m128i lanes = _mm_blendv_epi8(_mm_or_si128(lead, _mm_slli_epi16(trail, 8)), u, ascii);
-    const unsigned twoByte = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero))) ^ 0xFFu;
-    const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kTwoByteShuffles.keep[twoByte]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + used), _mm_shuffle_epi8(lanes, keep));
-    used += kTwoByteShuffles.length[twoByte];
+    const __m256i lead = _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0));
+    const __m256i trail = _mm256_or_si256(_mm256_and_si256(u, _mm256_set1_epi16(0x3F)), _mm256_set1_epi16(0x80));
+    const __m256i ascii = _mm256_cmpeq_epi16(_mm256_and_si256(u, notAscii), zero);
+    const __m256i lanes = _mm256_blendv_epi8(_mm256_or_si256(lead, _mm256_slli_epi16(trail, 8)), u, ascii);
+    // A bit a unit: the packing keeps each 128-bit half apart, units 0-7 in bits 0-7, 8-15 in 16-23.
+    const unsigned asciiBits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
+    const unsigned low = (asciiBits & 0xFFu) ^ 0xFFu, high = (asciiBits >> 16 & 0xFFu) ^ 0xFFu;
+    const __m128i keepLow = _mm_load_si128(reinterpret_cast<const __m128i*>(kTwoByteShuffles.keep[low]));
+    const __m128i keepHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(kTwoByteShuffles.keep[high]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + used), _mm_shuffle_epi8(_mm256_castsi256_si128(lanes), keepLow));
+    used += kTwoByteShuffles.length[low];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + used),
+                     _mm_shuffle_epi8(_mm256_extracti128_si256(lanes, 1), keepHigh));
+    used += kTwoByteShuffles.length[high];
   }
   written = used;
   return i;
