@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "BackgroundWriteback.h"
 #include "FileErrors.h"
@@ -22,7 +23,7 @@
 #include "ReplacedFile.h"
 #include "SpaceReservation.h"
 #include "TextEncoder.h"
-#include "WriteBehind.h"
+#include "WorkBehind.h"
 #include "automation/Error.h"
 
 namespace vindral {
@@ -276,10 +277,10 @@ class TemporaryFile {
       size_t bytes = 0;
       for (std::string_view piece : pieces) bytes += piece.size();
       if (written_ + bytes < kWrittenBehindFrom) return WriteNow(pieces);
-      behind_.emplace([this](std::span<const std::string_view> batch) { WriteNow(batch); });
+      behind_.emplace();
     }
     if (pieces.empty()) return behind_->Wait();
-    behind_->Write(pieces);
+    behind_->Run([this, batch = std::vector<std::string_view>(pieces.begin(), pieces.end())] { WriteNow(batch); });
   }
 
   // Flushes, names and renames over the target, whose permissions the new file takes.
@@ -354,7 +355,7 @@ class TemporaryFile {
   int fd_ = -1;
   std::optional<BackgroundWriteback> writeback_;  // joined before fd_ is closed
   std::optional<SpaceReservation> space_;
-  std::optional<WriteBehind> behind_;  // stopped before writeback_ and fd_ go
+  std::optional<WorkBehind> behind_;  // stopped before writeback_ and fd_ go
   bool committed_ = false;
 };
 

@@ -1,62 +1,62 @@
-#include "WriteBehind.h"
+#include "WorkBehind.h"
 
 #include <system_error>
 #include <utility>
 
 namespace vindral {
 
-WriteBehind::~WriteBehind() {
+WorkBehind::~WorkBehind() {
   if (!thread_.joinable()) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_one();
+  changed_.notify_all();
   thread_.join();
 }
 
-void WriteBehind::Write(std::span<const std::string_view> pieces) {
+void WorkBehind::Run(std::function<void()> job) {
   Wait();
-  if (inline_) return write_(pieces);
+  if (inline_) return job();
   if (!thread_.joinable()) {
     try {
-      thread_ = std::thread([this] { Run(); });
+      thread_ = std::thread([this] { Loop(); });
     } catch (const std::system_error&) {
       inline_ = true;
-      return write_(pieces);
+      return job();
     }
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    pieces_.assign(pieces.begin(), pieces.end());
-    writing_ = true;
+    job_ = std::move(job);
+    running_ = true;
   }
-  changed_.notify_one();
+  changed_.notify_all();
 }
 
-void WriteBehind::Wait() {
+void WorkBehind::Wait() {
   if (!thread_.joinable()) return;
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return !writing_; });
+  changed_.wait(lock, [&] { return !running_; });
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
-void WriteBehind::Run() {
+void WorkBehind::Loop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return writing_ || stopping_; });
-    // A write handed on before the stop still goes out: its caller may be waiting for it.
-    if (!writing_) return;
+    changed_.wait(lock, [&] { return running_ || stopping_; });
+    // A job handed on before the stop still runs: its caller may be waiting for it.
+    if (!running_) return;
     lock.unlock();
     std::exception_ptr error;
     try {
-      write_(pieces_);
+      job_();
     } catch (...) {
       error = std::current_exception();
     }
     lock.lock();
     error_ = error;
-    writing_ = false;
+    running_ = false;
     changed_.notify_all();
   }
 }
