@@ -44,13 +44,15 @@ class ByteStream final : public PieceSink {
     if (encoder_.EncodesApart()) encoder_.EncodeApart(piece.text.View(), piece.bytes);
   }
   void Take(ConvertedPiece& piece) override {
-    Count(static_cast<size_t>(piece.text.Length()));
     if (encoder_.EncodesApart()) {
+      Count(piece.bytes.units);
       encoder_.Join(piece.bytes, write_);
     } else {
+      Count(static_cast<size_t>(piece.text.Length()));
       encoder_.Put(piece.text.View(), write_);
     }
   }
+  bool TakesBytesOnly() const noexcept override { return encoder_.EncodesApart(); }
   void TakeAll(std::span<ConvertedPiece* const> pieces) override {
     if (!gather_ || !encoder_.EncodesApart()) return PieceSink::TakeAll(pieces);
     gathered_.clear();
@@ -60,7 +62,7 @@ class ByteStream final : public PieceSink {
         Take(*piece);
         continue;
       }
-      Count(static_cast<size_t>(piece->text.Length()));
+      Count(piece->bytes.units);
       if (!piece->bytes.size) continue;
       gathered_.push_back(piece->bytes.Bytes());
       // The gatherer may write the bytes after it returns: the piece goes on with other ones.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
@@ -163,6 +164,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   if (workers == 1) {
     // Pieces of about kBatchBytes go on together, as from several workers: the page cache takes a
     // large write in larger folios, which it then also writes back in fewer steps.
+    const bool bytesOnly = out.TakesBytesOnly();
     std::vector<ConvertedPiece*> batch;
     size_t bytes = 0;
     auto takeBatch = [&] {
@@ -179,12 +181,18 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
         writer.Finish();
         continue;
       }
-      ConvertedPiece& piece = out.KeptPiece(batch.size());
+      // With bytes alone taken, the first kept piece converts them all, and the others keep bytes.
+      ConvertedPiece& piece = out.KeptPiece(batch.size() + (bytesOnly ? 1 : 0));
+      ConvertedPiece& converted = bytesOnly ? out.KeptPiece(0) : piece;
       try {
-        ConvertPiece(pieceText(index), index, convert, keyWords, lineBreak, out, piece);
+        ConvertPiece(pieceText(index), index, convert, keyWords, lineBreak, out, converted);
       } catch (...) {
         takeBatch();  // the pieces in front of a failed one go on first, as one at a time
         throw;
+      }
+      if (bytesOnly) {
+        std::swap(converted.bytes, piece.bytes);
+        converted.text.Remove(0, converted.text.Length());
       }
       batch.push_back(&piece);
       bytes += piece.bytes.size;

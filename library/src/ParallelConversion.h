@@ -42,6 +42,9 @@ class PieceSink {
   // Where one worker may write its pieces straight away instead (Prepare and Take then do not
   // run), or null.
   virtual StringBuilder* Direct() noexcept { return nullptr; }
+  // Whether Take reads a prepared piece's bytes alone: one worker then converts every piece into
+  // the same text, which stays in the cache, and keeps only the bytes of the pieces it batches.
+  virtual bool TakesBytesOnly() const noexcept { return false; }
   // The k-th buffer for the pieces one worker converts into this sink, kept from conversion to
   // conversion (a text converted in parts, say): grown buffers are not grown again.
   ConvertedPiece& KeptPiece(size_t k) {

@@ -417,6 +417,7 @@ void TextEncoder::Finish(const ByteSink& sink) {
 void TextEncoder::EncodeApart(TextView text, EncodedPiece& piece) const {
   piece.size = 0;
   piece.head = piece.tail = 0;
+  piece.units = text.size();
   if (!text.empty() && IsLowSurrogate(text.front())) {
     piece.head = text.front();
     text.remove_prefix(1);

@@ -37,6 +37,7 @@ struct EncodedPiece {
   size_t capacity = 0;
   char16_t head = 0;  // a leading low half left out, or 0
   char16_t tail = 0;  // a trailing high half left out, or 0
+  size_t units = 0;   // of the text encoded, halves included
   std::string_view Bytes() const noexcept { return std::string_view(data.get(), size); }
 };
 
