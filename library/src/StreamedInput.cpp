@@ -12,7 +12,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "HugePages.h"
 #include "ParallelConversion.h"
 #include "ParallelTasks.h"
 #include "automation/CodePage.h"
@@ -284,7 +283,6 @@ class ConvertedWindow {
       const size_t rest = kept > capacity_ / 2 && fileBytes_ > base_ ? fileBytes_ - base_ + 64 : 0;
       const size_t capacity = std::max({kept + units + (kept + units) / 8, 2 * capacity_, rest});
       auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
-      AdviseHugePages(grown.get(), capacity * sizeof(char16_t));
       std::copy_n(window_.get(), kept, grown.get());
       window_ = std::move(grown);
       capacity_ = capacity;
