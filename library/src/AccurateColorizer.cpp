@@ -308,7 +308,7 @@ void AccurateColorizer::WriteMaskedLine(const char16_t* p, size_t n, size_t read
     const size_t length = token.end - token.begin;
     switch (token.kind) {
       case VbToken::Kind::Word:
-        if (!token.ascii || ClassOf(w[length - 1]) == VbClass::TypeChar) {
+        if (!token.ascii || token.typeChar) {
           // Brackets and type characters: LookUp, which marks into marks_.
           marks_.clear();
           LookUp(line, token, words, previousBegin, previousEnd);

@@ -262,7 +262,8 @@ class VbBlockLexer {
           // A type character ends the name, unless a name follows it ("!" then is member
           // access). At the line end p[n] is its CR.
           const VbClass after = kWide ? ClassOf(p[j]) : kVbClasses[p[j]];
-          if (after == VbClass::TypeChar && !masks.Has(masks.name, j + 1)) ++j;
+          const bool typeChar = after == VbClass::TypeChar && !masks.Has(masks.name, j + 1);
+          j += typeChar;
           const bool ascii = !kWide || std::all_of(p + at, p + j, [](char16_t u) { return u < 128; });
           // Rem in any case, its three units at once (units past the line end may be read): first,
           // as it is rare, where a statement start is common.
@@ -274,7 +275,7 @@ class VbBlockLexer {
             return;
           }
           onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(at),
-                          static_cast<uint32_t>(j), ascii});
+                          static_cast<uint32_t>(j), ascii, typeChar});
           statementAfter = first && !continued && VbLineLexer::IsLineNumber(p + at, j - at);
           first = false;
           nameAt = at;

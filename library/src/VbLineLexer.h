@@ -31,6 +31,7 @@ struct VbToken {
   uint32_t begin;  // positions in the line, end excluded
   uint32_t end;
   bool ascii;  // a word of codes below 128 only
+  bool typeChar = false;  // a word ending in its type character
 };
 
 // The lexical classes of VB, for the codes below 128 (Visual Basic Language Reference:
@@ -223,13 +224,14 @@ class VbLineLexer {
           bool ascii = c < 128;
           size_t j = NameEnd(p, i + 1, n, readable, ascii);
           // A type character ends the name; followed by a name unit, "!" is member access.
-          if (j < n && ClassOf(p[j]) == VbClass::TypeChar && !(j + 1 < n && IsNameUnit(p[j + 1]))) ++j;
+          const bool typeChar = j < n && ClassOf(p[j]) == VbClass::TypeChar && !(j + 1 < n && IsNameUnit(p[j + 1]));
+          j += typeChar;
           if (statementStart && !member && IsRem(p + i, j - i)) {
             Comment(p, i, n, state, onToken);
             return;
           }
           onToken(VbToken{member ? VbToken::Kind::MemberName : VbToken::Kind::Word, static_cast<uint32_t>(i),
-                          static_cast<uint32_t>(j), ascii});
+                          static_cast<uint32_t>(j), ascii, typeChar});
           continuation = j - i == 1 && c == u'_' && i > 0 && ClassOf(p[i - 1]) == VbClass::Blank;
           statementStart = firstToken && !continued && IsLineNumber(p + i, j - i);
           i = j;

@@ -38,6 +38,12 @@ void ExpectSame(const Lexed& block, const Lexed& plain, const Text& line) {
     EXPECT_EQ(block.tokens[t].begin, plain.tokens[t].begin) << where << " token " << t;
     EXPECT_EQ(block.tokens[t].end, plain.tokens[t].end) << where << " token " << t;
     EXPECT_EQ(block.tokens[t].ascii, plain.tokens[t].ascii) << where << " token " << t;
+    EXPECT_EQ(block.tokens[t].typeChar, plain.tokens[t].typeChar) << where << " token " << t;
+    // A type character ends a name only as its own: a bracketed name ends in "]".
+    const VbToken& token = plain.tokens[t];
+    const bool endsInTypeChar = token.kind != VbToken::Kind::String && token.kind != VbToken::Kind::Comment &&
+                                ClassOf(line[token.end - 1]) == VbClass::TypeChar;
+    EXPECT_EQ(token.typeChar, endsInTypeChar) << where << " token " << t;
   }
   EXPECT_EQ(block.state.commentContinues, plain.state.commentContinues) << where;
   EXPECT_EQ(block.state.lineContinues, plain.state.lineContinues) << where;
