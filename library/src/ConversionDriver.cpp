@@ -2,10 +2,12 @@
 // (or, in process, encoded and written as it comes).
 #include <functional>
 #include <new>
+#include <optional>
 
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "LongLineCuts.h"
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
 #include "ByteStream.h"
@@ -157,9 +159,13 @@ bool Convert::ConvertDeferredInput(const Markup& markup, ByteStream& stream) {
       EscapeAndColorizeInParallel(text, tabReplacement_, markup, *keyWords_, lineBreak_, stream, 0);
     }
   };
+  // Accurate colouring cuts a long line as it comes, unless the separator needs all of the line.
+  std::optional<LongLineCutter> cutter;
+  if (accurate_ && !markup.separator) cutter.emplace(*keyWords_);
   StreamOutcome outcome;
   try {
-    outcome = ConvertStreamed(*deferred_->file, deferred_->codePage, convert);
+    outcome = ConvertStreamed(*deferred_->file, deferred_->codePage, convert, StreamOptions(),
+                              cutter ? &*cutter : nullptr);
   } catch (const std::bad_alloc&) {
     Raise(errors::OutOfMemory);
   }

@@ -351,7 +351,67 @@ std::vector<size_t> CutLongLines(TextView source, std::vector<size_t> boundaries
   return merged;
 }
 
+// Where a statement starting at `i` ends its blanks, line number and blanks: the place StatementIsRem
+// reads "Rem" at.
+size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
+  while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
+  size_t digits = i;
+  while (digits < n && ClassOf(p[digits]) == VbClass::Digit) ++digits;
+  if (digits > i && (digits == n || !IsNameUnit(p[digits]))) {
+    i = digits;
+    while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
+  }
+  return i;
+}
+
 }  // namespace
+
+size_t LongLineCutter::Next(TextView line) {
+  const char16_t* const p = line.data();
+  const size_t end = line.size();
+  // A colon is judged with the units after it that a Rem test and the look-ahead read.
+  constexpr size_t kAfterColon = kLookAhead + 16;
+  if (stopped_ || end < pieceUnits_ + kAfterColon) return 0;
+  if (!started_) {
+    // "Rem" and the unit after it must be there to tell; blanks that run on keep the line whole.
+    if (StatementWordAt(p, 0, end) + 4 > kLookAhead) {
+      stopped_ = true;
+      return 0;
+    }
+    stopped_ = StatementIsRem(p, 0, end);
+    started_ = true;
+    if (stopped_) return 0;
+  }
+  const size_t limit = end - kAfterColon;
+  StatementColons colons(p, walked_, limit, inString_);
+  for (size_t colon = colons.Next(); colon < limit; colon = colons.Next()) {
+    if (p[colon + 1] == u'=') continue;  // a named argument
+    size_t at = colon + 1;
+    while (at < end && (p[at] == u' ' || p[at] == u'\t')) ++at;
+    const bool mayOpenRem = at < end && MayOpenRem(p[at]);
+    if (at + kLookAhead >= end || (mayOpenRem && StatementWordAt(p, at, end) + 4 > end)) {
+      // What follows the colon runs on to the units not read yet: this colon again next time.
+      walked_ = colon;
+      inString_ = false;
+      return 0;
+    }
+    if (mayOpenRem && StatementIsRem(p, at, end)) {
+      stopped_ = true;
+      return 0;
+    }
+    if (at >= pieceUnits_ && at >= retry_ && p[at] < 128 && ClassOf(p[at]) == VbClass::Letter) {
+      if (NextWordsIgnorePlace(p + at, end - at, keyWords_)) return at;
+      retry_ = at + std::min(kLookAhead, pieceUnits_);
+    }
+  }
+  if (colons.Stopped()) {
+    stopped_ = true;
+    return 0;
+  }
+  walked_ = limit;
+  inString_ = colons.InStringAtEnd();
+  return 0;
+}
 
 std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> boundaries, const KeyWordTable& keyWords,
                                         bool separator, size_t pieceUnits, size_t workers, size_t stretchUnits) {

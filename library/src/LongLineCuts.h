@@ -69,6 +69,8 @@ class StatementColons {
   size_t NextPlain() noexcept;  // one unit at a time
   // Whether a comment or bracketed name ended the colons before `end`.
   bool Stopped() const noexcept { return stopped_; }
+  // Once Next has given `end` and none stopped them: whether `end` stands inside a string.
+  bool InStringAtEnd() const noexcept { return inString_; }
 
  private:
   const char16_t* p_;
@@ -79,6 +81,37 @@ class StatementColons {
   // Next: the colons still to give of the block at base_, one bit per unit.
   size_t base_ = 0;
   uint32_t colons_ = 0;
+};
+
+// CutsInsideLongLines for a line that comes a stretch at a time, as the streamed conversion reads
+// it, with the separator off: Next is given the line so far (from its start, or from the last cut
+// it gave) and answers the first place from `pieceUnits` on where CutsInsideLongLines could cut
+// after a colon, or 0 while there is none yet. Where the units so far cannot tell (a Rem that may
+// follow blanks running to their end, say) it waits for more; after a comment, a bracketed name or
+// a Rem statement it answers 0 for the rest of the line. Keeping a line whole is never wrong.
+//
+//   LongLineCutter cutter(keyWords);
+//   cutter.Restart();                       // a line starts the text given next
+//   if (size_t cut = cutter.Next(line)) { hand on line.substr(0, cut); cutter.Restart(); }
+class LongLineCutter {
+ public:
+  explicit LongLineCutter(const KeyWordTable& keyWords, size_t pieceUnits = kPieceUnits) noexcept
+      : keyWords_(keyWords), pieceUnits_(pieceUnits) {}
+
+  size_t Next(automation::TextView line);
+  void Restart() noexcept {
+    started_ = stopped_ = inString_ = false;
+    walked_ = retry_ = 0;
+  }
+
+ private:
+  const KeyWordTable& keyWords_;
+  const size_t pieceUnits_;
+  bool started_ = false;   // the line's start was found to be no Rem statement
+  bool stopped_ = false;   // no cut in the rest of the line
+  size_t walked_ = 0;      // the colons before it were read
+  bool inString_ = false;  // at walked_
+  size_t retry_ = 0;       // the next place to try after one that failed
 };
 
 }  // namespace vindral

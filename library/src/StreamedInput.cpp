@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "LongLineCuts.h"
 #include "ParallelConversion.h"
 #include "ParallelTasks.h"
 #include "automation/CodePage.h"
@@ -272,8 +273,9 @@ StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, 
 class ConvertedWindow {
  public:
   static constexpr bool kRewinds = false;
-  ConvertedWindow(const std::function<void(automation::TextView)>& convert, size_t fileBytes)
-      : convert_(convert), fileBytes_(fileBytes) {}
+  ConvertedWindow(const std::function<void(automation::TextView)>& convert, size_t fileBytes,
+                  LongLineCutter* cutter)
+      : convert_(convert), fileBytes_(fileBytes), cutter_(cutter) {}
 
   char16_t* At(size_t written, size_t units) {
     const size_t kept = written - base_;
@@ -294,16 +296,52 @@ class ConvertedWindow {
     const size_t start = LastLineStart(text);
     if (start == 0) {
       searched_ = text.size();
-      return;
+      return CutLongLine(text);
     }
     convert_(text.substr(0, start));
-    std::copy(window_.get() + start, window_.get() + text.size(), window_.get());
-    base_ += start;
+    HandedOn(start, text.size());
     searched_ = 0;
+    if (cutter_) {
+      // The rest starts a line, and may hold line ends of lines that go on.
+      noLineEnd_ = 0;
+      cutter_->Restart();
+      CutLongLine(automation::TextView(window_.get(), text.size() - start));
+    }
   }
   void Finish(size_t written) { convert_(automation::TextView(window_.get(), written - base_)); }
 
  private:
+  // The window's first `units` of `size` went on: the rest moves to its front.
+  void HandedOn(size_t units, size_t size) {
+    std::copy(window_.get() + units, window_.get() + size, window_.get());
+    base_ += units;
+    if (noLineEnd_ != kNone) noLineEnd_ = noLineEnd_ > units ? noLineEnd_ - units : 0;
+  }
+
+  // With a cutter: a window that holds one line alone, from a line start or a cut, goes on up to
+  // the cuts it finds, so that a long line is never held whole.
+  void CutLongLine(automation::TextView text) {
+    if (!cutter_) return;
+    // The units up to noLineEnd_ hold no CR LF: only the new ones are looked at.
+    if (noLineEnd_ == kNone) return;
+    const size_t from = noLineEnd_ > 0 ? noLineEnd_ - 1 : 0;
+    if (FindLineEnd(text.data(), from, text.size()) != text.size()) {
+      noLineEnd_ = kNone;
+      return;
+    }
+    noLineEnd_ = text.size();
+    size_t handed = 0;
+    while (const size_t cut = cutter_->Next(text.substr(handed))) {
+      convert_(text.substr(handed, cut));
+      handed += cut;
+      cutter_->Restart();
+    }
+    if (handed > 0) {
+      HandedOn(handed, text.size());
+      searched_ = searched_ > handed ? searched_ - handed : 0;
+    }
+  }
+
   // The last place past a CR LF in `text` whose line in front does not go on (0: none). The text
   // up to searched_ held none: only the lines after it are looked at.
   size_t LastLineStart(automation::TextView text) const {
@@ -342,6 +380,8 @@ class ConvertedWindow {
 
   const std::function<void(automation::TextView)>& convert_;
   const size_t fileBytes_;
+  LongLineCutter* const cutter_;
+  size_t noLineEnd_ = 0;  // the window's front holds no CR LF up to here; kNone: it holds one
   std::unique_ptr<char16_t[]> window_;
   size_t capacity_ = 0;
   size_t base_ = 0;      // units of the text handed on before the window
@@ -472,8 +512,8 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
 
 StreamOutcome ConvertStreamed(files::InputFile& file, std::string_view codePage,
                               const std::function<void(automation::TextView)>& convert,
-                              const StreamOptions& options) {
-  ConvertedWindow window(convert, file.Size());
+                              const StreamOptions& options, LongLineCutter* cutter) {
+  ConvertedWindow window(convert, file.Size(), cutter);
   size_t units = 0;
   // The limit of a new builder's text, as the same file loaded would have.
   const size_t limit = options.unitLimit > 0 ? options.unitLimit : static_cast<size_t>(INT32_MAX) / 2;

@@ -29,6 +29,8 @@
 
 namespace vindral {
 
+class LongLineCutter;
+
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 inline constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
 inline constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
@@ -66,9 +68,10 @@ StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std
 // place of the first text with a NUL in it. The form of a file without a mark or a code page is
 // settled at its first stretch that is not ASCII, by reading the rest of the file ahead. A file
 // that changes under the reading is error 57 when it shows; errors of `convert` go through.
+// With a `cutter`, a line of its own longer than a piece goes on in texts that end at its cuts.
 StreamOutcome ConvertStreamed(files::InputFile& file, std::string_view codePage,
                               const std::function<void(automation::TextView)>& convert,
-                              const StreamOptions& options = StreamOptions());
+                              const StreamOptions& options = StreamOptions(), LongLineCutter* cutter = nullptr);
 
 // AppendInputFile with `options`: tests force short stretches, or the whole-buffer path.
 void AppendInputFileWith(StringBuilder& builder, automation::TextView path, std::string_view codePage,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "CodeWriter.h"
@@ -330,6 +331,50 @@ TEST(LongLineCuts, StretchesOfALineGiveTheCutsOfOneWalk) {
           << "stretches of " << stretch << ", separator " << separator;
     }
   }
+}
+
+// One line that comes a stretch at a time, cut as it comes: every cut is one that the walk over
+// the whole line finds fit (with pieces of one unit, it finds them all), whatever the stretches;
+// after a Rem, a comment or a bracketed name, and in the units not yet judged, none.
+TEST(LongLineCuts, CutterOfALineThatComesInStretchesCutsWhereTheWalkMay) {
+  const KeyWordTable table = Table();
+  std::mt19937 random(83);
+  size_t cutsMade = 0;
+  for (int round = 0; round < 60; ++round) {
+    // One long line: statements of the random lines, up to the first line end.
+    Text line;
+    while (line.size() < 1500 + random() % 3000) {
+      Text some = RandomLongLines(random, 1);
+      some.resize(FindLineEnd(some.data(), 0, some.size()));
+      line += some + u": ";
+    }
+    line.resize(FindLineEnd(line.data(), 0, line.size()));
+    const std::vector<size_t> fit = CutsInsideLongLines(line + u"\r\n", {}, table, false, 1);
+    for (size_t step : {size_t{1} + random() % 40, size_t{300} + random() % 700, line.size()}) {
+      LongLineCutter cutter(table, 1);
+      std::vector<size_t> cuts;
+      size_t base = 0;
+      for (size_t size = std::min(step, line.size());; size = std::min(size + step, line.size())) {
+        while (const size_t cut = cutter.Next(TextView(line).substr(base, size - base))) {
+          ASSERT_LE(base + cut, size);
+          cuts.push_back(base + cut);
+          base += cut;
+          cutter.Restart();
+        }
+        if (size == line.size()) break;
+      }
+      for (size_t cut : cuts) {
+        ASSERT_TRUE(std::binary_search(fit.begin(), fit.end(), cut))
+            << "cut at " << cut << " in stretches of " << step << ": " << automation::ToUtf8(line);
+      }
+      // Nothing is judged without the units a Rem test and the look-ahead read after it.
+      if (!cuts.empty()) {
+        EXPECT_LT(cuts.back() + 256, line.size());
+      }
+      cutsMade += cuts.size();
+    }
+  }
+  EXPECT_GT(cutsMade, 500u);
 }
 
 bool HoldsLineEndUnit(const Styles& style) {

@@ -9,6 +9,7 @@
 #include "CodeWriter.h"
 #include "FileHelpers.h"
 #include "KeyWordTable.h"
+#include "LongLineCuts.h"
 #include "LineColorizer.h"
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
@@ -287,6 +288,67 @@ TEST(StreamedConversion, DeferredFileConvertsAsTheLoadedOne) {
   convert->DeferInputFile(path);
   convert->LoadFile(path);
   EXPECT_EQ(convert->StringInput()->ToString(), files::ReadFile(path));
+  SetConversionThreads(0);
+}
+
+// Long lines of statements, read as they come, go on in texts cut at their colons: the bytes of
+// the file loaded first, whatever ends the cuts of a line (a comment, Rem, a bracketed name, a
+// line that goes on from the one before, the separator); a line cut as it comes is never held
+// whole.
+TEST(StreamedConversion, LongLinesGoOnInPiecesAsTheyAreRead) {
+  static const char* const kStatements[] = {
+      "x = 1",   "Dim a As Integer", "s = \"a: b\"", "s = \"\"\": \"", "f a := 1", "Get y",    "Property Get z",
+      "a!b = c", ".Text = 1",        "x$ = Mid$(y)",   "10",                "   ",      "\t",      "Remove",
+      "\xC3\xA9 = 1", "a & b < c",   "Sub s",          "End Sub",           "a :  b",   "With a.",
+  };
+  static const char* const kStoppers[] = {"' c: d", "Rem e: f", "10 Rem x", "[a:b]", "x = \"open"};
+  static const char* const kLineEnds[] = {"\r\n", "\r\n", " _\r\n", "\r\n\r\n"};
+  std::mt19937 random(23);
+  std::string source;
+  std::string endless;  // one line of 3 MB that nothing stops
+  for (int line = 0; line < 14; ++line) {
+    const size_t length = line % 4 == 0 ? 200 : 60000 + random() % 500000;
+    std::string text;
+    while (text.size() < length) {
+      text += random() % 3000 == 0 ? kStoppers[random() % std::size(kStoppers)]
+                                   : kStatements[random() % std::size(kStatements)];
+      text += random() % 2 ? ": " : ":";
+    }
+    source += text + kLineEnds[random() % std::size(kLineEnds)];
+  }
+  while (endless.size() < 3000000) endless += std::string(kStatements[random() % 8]) + ": ";
+
+  auto convert = HtmlLikeConvert();
+  convert->AddKeyWord(u"Get", {Variant(u"Property")});
+  convert->SetAccurate(true);
+  convert->SetTabReplacement(u"  ");
+  testing_files::TempFolder folder;
+  SetConversionThreads(1);
+  for (const std::string& file : {source, endless + "\r\nx = 1\r\n", endless}) {
+    folder.Write("in.bas", file);
+    const Text path = folder.Path("in.bas");
+    for (bool separator : {false, true}) {
+      convert->SetSeperator(separator);
+      ASSERT_EQ(FromFile(*convert, path, true), FromFile(*convert, path, false)) << "separator " << separator;
+    }
+  }
+
+  // The texts handed on: together the file's text, none of them near the line's length.
+  KeyWordTable table;
+  LongLineCutter cutter(table);
+  files::InputFile file(folder.Path("in.bas"));
+  Text handed;
+  size_t longest = 0;
+  ASSERT_EQ(ConvertStreamed(
+                file, "",
+                [&](TextView text) {
+                  handed += text;
+                  longest = std::max(longest, text.size());
+                },
+                StreamOptions(), &cutter),
+            StreamOutcome::Appended);
+  EXPECT_EQ(handed, automation::FromUtf8(endless));
+  EXPECT_LT(longest, 2 * StreamOptions::kStretchBytes);
   SetConversionThreads(0);
 }
 
