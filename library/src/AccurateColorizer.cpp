@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -249,7 +250,10 @@ size_t AccurateColorizer::ColorizeBlockLine(const char16_t* p, size_t readable, 
 
 struct AccurateColorizer::LongLineStore {
   VbLongLineMasks masks;
-  std::vector<BlockMark> marks;
+  // A mark per unit at most, but a few in most lines: left unwritten, the rest of the room costs
+  // no memory.
+  std::unique_ptr<BlockMark[]> marks;
+  size_t markRoom = 0;
   std::vector<char16_t> copy;  // the line, when it must be read from a copy
 };
 
@@ -280,8 +284,11 @@ size_t AccurateColorizer::ColorizeLongLine(const char16_t* p, size_t n, size_t r
   }
   store.masks.MakeRoom(n / 64);
   if (ClassifyLine<Scan>(line, lineReadable, store.masks) != n) return TextView::npos;
-  if (store.marks.size() < n) store.marks.resize(n);
-  WriteMaskedLine<Scan>(line, n, lineReadable, store.masks, store.marks.data(), lineEnd ? out.DirectLineEndSize() : 0,
+  if (store.markRoom < n) {
+    store.marks = std::make_unique_for_overwrite<BlockMark[]>(n);
+    store.markRoom = n;
+  }
+  WriteMaskedLine<Scan>(line, n, lineReadable, store.masks, store.marks.get(), lineEnd ? out.DirectLineEndSize() : 0,
                         out);
   return n;
 }
