@@ -65,9 +65,7 @@ class ByteStream final : public PieceSink {
       Count(piece->bytes.units);
       if (!piece->bytes.size) continue;
       gathered_.push_back(piece->bytes.Bytes());
-      // The gatherer may write the bytes after it returns: the piece goes on with other ones.
-      gatheredBytes_.push_back(std::move(piece->bytes));
-      piece->bytes = TakeSpare();
+      gatheredPieces_.push_back(piece);
     }
     HandOnGathered();
   }
@@ -79,7 +77,7 @@ class ByteStream final : public PieceSink {
     encoder_.Finish(write_);
     if (handed_.empty()) return;
     (*gather_)({});
-    Spare(handed_);
+    handed_.clear();
   }
 
  private:
@@ -95,28 +93,26 @@ class ByteStream final : public PieceSink {
     if (gathered_.empty()) return;
     (*gather_)(gathered_);
     gathered_.clear();
-    // The call waited for the bytes handed on before.
-    Spare(handed_);
-    handed_.swap(gatheredBytes_);
-  }
-
-  EncodedPiece TakeSpare() {
-    if (spare_.empty()) return EncodedPiece();
-    EncodedPiece piece = std::move(spare_.back());
-    spare_.pop_back();
-    return piece;
-  }
-  void Spare(std::vector<EncodedPiece>& pieces) {
-    for (EncodedPiece& piece : pieces) spare_.push_back(std::move(piece));
-    pieces.clear();
+    // The call waited for the bytes handed on before: their buffers go on with the pieces, and
+    // the pieces' own stay here while the gatherer may still be writing them.
+    for (size_t k = 0; k < gatheredPieces_.size(); ++k) {
+      EncodedPiece& bytes = gatheredPieces_[k]->bytes;
+      EncodedPiece written = k < handed_.size() ? std::move(handed_[k]) : EncodedPiece();
+      handing_.push_back(std::move(bytes));
+      bytes = std::move(written);
+    }
+    gatheredPieces_.clear();
+    handed_.clear();
+    handed_.swap(handing_);
   }
 
   TextEncoder& encoder_;
   const ByteWriter& write_;
   const ByteGatherer* gather_;
   std::vector<std::string_view> gathered_;
-  // The buffers of the bytes in gathered_, of those the gatherer took last, and free ones.
-  std::vector<EncodedPiece> gatheredBytes_, handed_, spare_;
+  std::vector<ConvertedPiece*> gatheredPieces_;  // whose bytes gathered_ holds
+  // The buffers of the bytes the gatherer took last (it may still be writing them); the next ones.
+  std::vector<EncodedPiece> handed_, handing_;
   size_t units_ = 0;
 };
 

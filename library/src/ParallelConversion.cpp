@@ -216,7 +216,21 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   size_t next = 0;      // the next piece to convert
   size_t appended = 0;  // pieces appended to `out`
   bool stop = false;
+  bool allTaken = false;  // and their buffers emptied
 
+  // Once every piece is taken, the workers free the piece buffers together: each was grown on one
+  // of them, and giving a large one back to the system costs as much as its pages.
+  auto release = [&] {
+    std::unique_lock<std::mutex> hold(lock);
+    roomFreed.wait(hold, [&] { return stop || allTaken; });
+    while (!emptied.empty()) {
+      std::unique_ptr<ConvertedPiece> piece = std::move(emptied.back());
+      emptied.pop_back();
+      hold.unlock();
+      piece.reset();
+      hold.lock();
+    }
+  };
   auto work = [&](size_t worker) {
     for (;;) {
       size_t index;
@@ -224,7 +238,10 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
       {
         std::unique_lock<std::mutex> hold(lock);
         roomFreed.wait(hold, [&] { return stop || next == pieces || next < appended + window; });
-        if (stop || next == pieces) return;
+        if (stop || next == pieces) {
+          hold.unlock();
+          return release();
+        }
         index = next++;
         if (!emptied.empty()) {
           result.piece = std::move(emptied.back());
@@ -321,6 +338,11 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
       emptied.push_back(std::move(slot.piece));
     }
   }
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    allTaken = true;
+  }
+  roomFreed.notify_all();  // the workers free the buffers
 }
 
 bool HoldsLineEndUnit(const Markup& markup) {
