@@ -300,6 +300,7 @@ TEST(StreamedConversion, LongLinesGoOnInPiecesAsTheyAreRead) {
       "x = 1",   "Dim a As Integer", "s = \"a: b\"", "s = \"\"\": \"", "f a := 1", "Get y",    "Property Get z",
       "a!b = c", ".Text = 1",        "x$ = Mid$(y)",   "10",                "   ",      "\t",      "Remove",
       "\xC3\xA9 = 1", "a & b < c",   "Sub s",          "End Sub",           "a :  b",   "With a.",
+      "\r",        "\n",
   };
   static const char* const kStoppers[] = {"' c: d", "Rem e: f", "10 Rem x", "[a:b]", "x = \"open"};
   static const char* const kLineEnds[] = {"\r\n", "\r\n", " _\r\n", "\r\n\r\n"};
