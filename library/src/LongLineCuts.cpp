@@ -1,6 +1,7 @@
 #include "LongLineCuts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -364,6 +365,67 @@ size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
   return i;
 }
 
+// Where a walk over the colons of [from, to) (from inside a string when `inString` says so) may
+// start instead, reading no colon before it that a Rem statement could follow: the last colon in
+// front of the first block of sixteen units that holds "rem" in any case (within it or running on
+// into the next), a comment mark or "[" outside strings, else that block's start; with no such
+// block the last colon, else `to`. `block` is set to that block's start (`to` for none), and
+// `inString` to the state at the place returned (outside strings at a colon). `to - from` is a
+// multiple of 16.
+size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inString, size_t& block) noexcept {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi16(u'"'), colon = _mm_set1_epi16(u':'), apostrophe = _mm_set1_epi16(u'\''),
+                bracket = _mm_set1_epi16(u'['), lower = _mm_set1_epi16(0x20), r = _mm_set1_epi16(u'r'),
+                e = _mm_set1_epi16(u'e'), m = _mm_set1_epi16(u'm');
+  auto bits = [](__m128i a, __m128i b) { return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); };
+  auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  auto rem = [&](size_t at) {
+    return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(load(at), lower), r),
+                                       _mm_cmpeq_epi16(_mm_or_si128(load(at + 1), lower), e)),
+                         _mm_cmpeq_epi16(_mm_or_si128(load(at + 2), lower), m));
+  };
+  size_t lastColon = SIZE_MAX;
+  bool state = inString;
+  for (size_t at = from; at < to; at += 16) {
+    const __m128i a = load(at), b = load(at + 8);
+    uint32_t inside = bits(_mm_cmpeq_epi16(a, quote), _mm_cmpeq_epi16(b, quote));
+    inside ^= inside << 1;
+    inside ^= inside << 2;
+    inside ^= inside << 4;
+    inside ^= inside << 8;
+    inside = (inside ^ (0u - static_cast<uint32_t>(state))) & 0xFFFF;
+    const uint32_t outside = ~inside & 0xFFFF;
+    const uint32_t stops = bits(_mm_or_si128(_mm_cmpeq_epi16(a, apostrophe), _mm_cmpeq_epi16(a, bracket)),
+                                _mm_or_si128(_mm_cmpeq_epi16(b, apostrophe), _mm_cmpeq_epi16(b, bracket))) &
+                           outside;
+    if (stops || bits(rem(at), rem(at + 8))) {
+      block = at;
+      if (lastColon != SIZE_MAX) {
+        inString = false;
+        return lastColon;
+      }
+      inString = state;
+      return at;
+    }
+    if (const uint32_t colons = bits(_mm_cmpeq_epi16(a, colon), _mm_cmpeq_epi16(b, colon)) & outside)
+      lastColon = at + 31 - static_cast<size_t>(__builtin_clz(colons));
+    state = inside >> 15;
+  }
+  block = to;
+  if (lastColon != SIZE_MAX) {
+    inString = false;
+    return lastColon;
+  }
+  inString = state;
+  return to;
+#else
+  (void)p;
+  (void)inString;
+  block = to;
+  return from;
+#endif
+}
+
 }  // namespace
 
 size_t LongLineCutter::Next(TextView line) {
@@ -383,34 +445,54 @@ size_t LongLineCutter::Next(TextView line) {
     if (stopped_) return 0;
   }
   const size_t limit = end - kAfterColon;
-  StatementColons colons(p, walked_, limit, inString_);
-  for (size_t colon = colons.Next(); colon < limit; colon = colons.Next()) {
-    if (p[colon + 1] == u'=') continue;  // a named argument
-    size_t at = colon + 1;
-    while (at < end && (p[at] == u' ' || p[at] == u'\t')) ++at;
-    const bool mayOpenRem = at < end && MayOpenRem(p[at]);
-    if (at + kLookAhead >= end || (mayOpenRem && StatementWordAt(p, at, end) + 4 > end)) {
-      // What follows the colon runs on to the units not read yet: this colon again next time.
-      walked_ = colon;
-      inString_ = false;
-      return 0;
+  size_t cut = 0;
+  // Judges the colons from walked_ to `to`: false when the walk ends there (at a cut, at a colon
+  // that must wait for more units, or for the rest of the line).
+  auto walk = [&](size_t to) {
+    StatementColons colons(p, walked_, to, inString_);
+    for (size_t colon = colons.Next(); colon < to; colon = colons.Next()) {
+      if (p[colon + 1] == u'=') continue;  // a named argument
+      size_t at = colon + 1;
+      while (at < end && (p[at] == u' ' || p[at] == u'\t')) ++at;
+      const bool mayOpenRem = at < end && MayOpenRem(p[at]);
+      if (at + kLookAhead >= end || (mayOpenRem && StatementWordAt(p, at, end) + 4 > end)) {
+        // What follows the colon runs on to the units not read yet: this colon again next time.
+        walked_ = colon;
+        inString_ = false;
+        return false;
+      }
+      if (mayOpenRem && StatementIsRem(p, at, end)) {
+        stopped_ = true;
+        return false;
+      }
+      if (at >= pieceUnits_ && at >= retry_ && p[at] < 128 && ClassOf(p[at]) == VbClass::Letter) {
+        if (NextWordsIgnorePlace(p + at, end - at, keyWords_)) {
+          cut = at;
+          return false;
+        }
+        retry_ = at + std::min(kLookAhead, pieceUnits_);
+      }
     }
-    if (mayOpenRem && StatementIsRem(p, at, end)) {
+    if (colons.Stopped()) {
       stopped_ = true;
-      return 0;
+      return false;
     }
-    if (at >= pieceUnits_ && at >= retry_ && p[at] < 128 && ClassOf(p[at]) == VbClass::Letter) {
-      if (NextWordsIgnorePlace(p + at, end - at, keyWords_)) return at;
-      retry_ = at + std::min(kLookAhead, pieceUnits_);
-    }
+    walked_ = to;
+    inString_ = colons.InStringAtEnd();
+    return true;
+  };
+  // No cut stands before pieceUnits_: up to there only a Rem after a colon counts, and the blocks
+  // near no "rem" are passed over; each other block is walked colon by colon.
+  const size_t skipTo = std::min(pieceUnits_, limit);
+  while (skipAhead_ && walked_ + 16 <= skipTo) {
+    const size_t aligned = walked_ + (skipTo - walked_) / 16 * 16;
+    size_t block = aligned;
+    walked_ = SkipColonsWithoutRem(p, walked_, aligned, inString_, block);
+    if (block == aligned) break;
+    if (!walk(block + 16)) return cut;
   }
-  if (colons.Stopped()) {
-    stopped_ = true;
-    return 0;
-  }
-  walked_ = limit;
-  inString_ = colons.InStringAtEnd();
-  return 0;
+  walk(limit);
+  return cut;
 }
 
 std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> boundaries, const KeyWordTable& keyWords,

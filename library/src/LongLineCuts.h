@@ -95,8 +95,11 @@ class StatementColons {
 //   if (size_t cut = cutter.Next(line)) { hand on line.substr(0, cut); cutter.Restart(); }
 class LongLineCutter {
  public:
-  explicit LongLineCutter(const KeyWordTable& keyWords, size_t pieceUnits = kPieceUnits) noexcept
-      : keyWords_(keyWords), pieceUnits_(pieceUnits) {}
+  // `skipAhead`: the colons before the first place a cut may stand are passed over sixteen units
+  // at a time where no "rem", comment or bracketed name is near (SSE2); without, each is read.
+  explicit LongLineCutter(const KeyWordTable& keyWords, size_t pieceUnits = kPieceUnits,
+                          bool skipAhead = true) noexcept
+      : keyWords_(keyWords), pieceUnits_(pieceUnits), skipAhead_(skipAhead) {}
 
   size_t Next(automation::TextView line);
   void Restart() noexcept {
@@ -107,6 +110,7 @@ class LongLineCutter {
  private:
   const KeyWordTable& keyWords_;
   const size_t pieceUnits_;
+  const bool skipAhead_;
   bool started_ = false;   // the line's start was found to be no Rem statement
   bool stopped_ = false;   // no cut in the rest of the line
   size_t walked_ = 0;      // the colons before it were read

@@ -333,9 +333,25 @@ TEST(LongLineCuts, StretchesOfALineGiveTheCutsOfOneWalk) {
   }
 }
 
+// The cuts a cutter gives for `line` coming `step` units at a time, from the line's start.
+std::vector<size_t> CutsAsItComes(TextView line, size_t step, LongLineCutter& cutter) {
+  std::vector<size_t> cuts;
+  size_t base = 0;
+  for (size_t size = std::min(step, line.size());; size = std::min(size + step, line.size())) {
+    while (const size_t cut = cutter.Next(line.substr(base, size - base))) {
+      EXPECT_LE(base + cut, size);
+      cuts.push_back(base + cut);
+      base += cut;
+      cutter.Restart();
+    }
+    if (size == line.size()) return cuts;
+  }
+}
+
 // One line that comes a stretch at a time, cut as it comes: every cut is one that the walk over
 // the whole line finds fit (with pieces of one unit, it finds them all), whatever the stretches;
-// after a Rem, a comment or a bracketed name, and in the units not yet judged, none.
+// after a Rem, a comment or a bracketed name, and in the units not yet judged, none. Passing over
+// the colons in front of the next cut sixteen units at a time gives the cuts of reading each.
 TEST(LongLineCuts, CutterOfALineThatComesInStretchesCutsWhereTheWalkMay) {
   const KeyWordTable table = Table();
   std::mt19937 random(83);
@@ -351,27 +367,22 @@ TEST(LongLineCuts, CutterOfALineThatComesInStretchesCutsWhereTheWalkMay) {
     line.resize(FindLineEnd(line.data(), 0, line.size()));
     const std::vector<size_t> fit = CutsInsideLongLines(line + u"\r\n", {}, table, false, 1);
     for (size_t step : {size_t{1} + random() % 40, size_t{300} + random() % 700, line.size()}) {
-      LongLineCutter cutter(table, 1);
-      std::vector<size_t> cuts;
-      size_t base = 0;
-      for (size_t size = std::min(step, line.size());; size = std::min(size + step, line.size())) {
-        while (const size_t cut = cutter.Next(TextView(line).substr(base, size - base))) {
-          ASSERT_LE(base + cut, size);
-          cuts.push_back(base + cut);
-          base += cut;
-          cutter.Restart();
+      for (size_t pieceUnits : {size_t{1}, size_t{17} + random() % 60, size_t{200} + random() % 600}) {
+        LongLineCutter cutter(table, pieceUnits);
+        const std::vector<size_t> cuts = CutsAsItComes(line, step, cutter);
+        for (size_t cut : cuts) {
+          ASSERT_TRUE(std::binary_search(fit.begin(), fit.end(), cut))
+              << "cut at " << cut << " in stretches of " << step << ": " << automation::ToUtf8(line);
         }
-        if (size == line.size()) break;
+        // Nothing is judged without the units a Rem test and the look-ahead read after it.
+        if (!cuts.empty()) {
+          EXPECT_LT(cuts.back() + 256, line.size());
+        }
+        LongLineCutter reading(table, pieceUnits, false);
+        ASSERT_EQ(CutsAsItComes(line, step, reading), cuts)
+            << "pieces of " << pieceUnits << " in stretches of " << step << ": " << automation::ToUtf8(line);
+        cutsMade += cuts.size();
       }
-      for (size_t cut : cuts) {
-        ASSERT_TRUE(std::binary_search(fit.begin(), fit.end(), cut))
-            << "cut at " << cut << " in stretches of " << step << ": " << automation::ToUtf8(line);
-      }
-      // Nothing is judged without the units a Rem test and the look-ahead read after it.
-      if (!cuts.empty()) {
-        EXPECT_LT(cuts.back() + 256, line.size());
-      }
-      cutsMade += cuts.size();
     }
   }
   EXPECT_GT(cutsMade, 500u);
