@@ -6,8 +6,8 @@
 //   behind.Run([&] { WriteAllOf(fd, pieces); });  // waits for the job before, raises its error
 //   behind.Wait();                                // every job has ended; raises the last one's error
 //
-// A job keeps what it uses until the next call. Where no thread can be started, Run runs the job
-// itself.
+// What a job uses must stay as it is until the next call, which waits for the job. Where no
+// thread can be started, Run runs the job itself.
 #include <condition_variable>
 #include <exception>
 #include <functional>
