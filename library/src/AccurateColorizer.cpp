@@ -64,7 +64,7 @@ void AccurateColorizer::LookUp(const SourceLine& line, const VbToken& word, uint
     return word.ascii ? keyWords_.Find(text, place) : keyWords_.FindWhole(text, place);
   };
   KeyWordTable::Match match;
-  if (ClassOf(w[n - 1]) == VbClass::TypeChar) {
+  if (word.typeChar) {
     // String$ is String with a type character: the word as it stands, else without it.
     match = find(TextView(w, n));
     if (match.entry < 0) {
@@ -539,7 +539,7 @@ void AccurateColorizer::LexLine(const SourceLine& source) {
         // Most words fail the table's quick test: no lookup, no procedure flag.
         if (!token.ascii || !(token.begin > 0 || source.frontReadable) ||
             (KeyWordTable::QuickTest(quickBits_, source.units + token.begin, token.end - token.begin) & 1) ||
-            ClassOf(source.units[token.end - 1]) == VbClass::TypeChar)
+            token.typeChar)
           LookUp(source, token, words, previousBegin, previousEnd);
         [[fallthrough]];
       case VbToken::Kind::MemberName:

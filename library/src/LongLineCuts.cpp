@@ -58,11 +58,44 @@ size_t StatementColons::NextPlain() noexcept {
   return end_;
 }
 
-size_t StatementColons::Next() noexcept {
 #if defined(__SSE2__)
+namespace {
+
+// What the sixteen units at `p` hold for a walk over colons that enters them inside a string when
+// `inString` says so, one bit a unit: the colons and the stops ("'" or "[") outside strings.
+struct ColonBlock {
+  uint32_t colons;
+  uint32_t stops;
+  bool inStringAfter;
+};
+
+inline ColonBlock ReadColonBlock(const char16_t* p, bool inString) noexcept {
   const __m128i quote = _mm_set1_epi16(u'"'), colon = _mm_set1_epi16(u':'), apostrophe = _mm_set1_epi16(u'\''),
                 bracket = _mm_set1_epi16(u'[');
   auto bits = [](__m128i a, __m128i b) { return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); };
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  // Bit j of `inside` is set when unit j stands in a string: the quotes up to it, counted from the
+  // block's front, are odd (a doubled quote toggles twice).
+  uint32_t inside = bits(_mm_cmpeq_epi16(a, quote), _mm_cmpeq_epi16(b, quote));
+  inside ^= inside << 1;
+  inside ^= inside << 2;
+  inside ^= inside << 4;
+  inside ^= inside << 8;
+  inside = (inside ^ (0u - static_cast<uint32_t>(inString))) & 0xFFFF;
+  const uint32_t outside = ~inside & 0xFFFF;
+  const uint32_t colons = bits(_mm_cmpeq_epi16(a, colon), _mm_cmpeq_epi16(b, colon)) & outside;
+  const uint32_t stops = bits(_mm_or_si128(_mm_cmpeq_epi16(a, apostrophe), _mm_cmpeq_epi16(a, bracket)),
+                              _mm_or_si128(_mm_cmpeq_epi16(b, apostrophe), _mm_cmpeq_epi16(b, bracket))) &
+                         outside;
+  return {colons, stops, (inside >> 15) != 0};
+}
+
+}  // namespace
+#endif
+
+size_t StatementColons::Next() noexcept {
+#if defined(__SSE2__)
   for (;;) {
     if (colons_) {
       const size_t at = base_ + static_cast<size_t>(__builtin_ctz(colons_));
@@ -71,27 +104,13 @@ size_t StatementColons::Next() noexcept {
     }
     if (stopped_) return end_;
     if (at_ + 16 > end_) break;
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + at_));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + at_ + 8));
-    // Bit j of `inside` is set when unit j stands in a string: the quotes up to it, counted from
-    // the block's front, are odd (a doubled quote toggles twice).
-    uint32_t inside = bits(_mm_cmpeq_epi16(a, quote), _mm_cmpeq_epi16(b, quote));
-    inside ^= inside << 1;
-    inside ^= inside << 2;
-    inside ^= inside << 4;
-    inside ^= inside << 8;
-    inside = (inside ^ (0u - static_cast<uint32_t>(inString_))) & 0xFFFF;
-    const uint32_t outside = ~inside & 0xFFFF;
-    uint32_t colons = bits(_mm_cmpeq_epi16(a, colon), _mm_cmpeq_epi16(b, colon)) & outside;
-    const uint32_t stops =
-        bits(_mm_or_si128(_mm_cmpeq_epi16(a, apostrophe), _mm_cmpeq_epi16(a, bracket)),
-             _mm_or_si128(_mm_cmpeq_epi16(b, apostrophe), _mm_cmpeq_epi16(b, bracket))) &
-        outside;
-    if (stops) {
-      colons &= (1u << __builtin_ctz(stops)) - 1;
+    const ColonBlock block = ReadColonBlock(p_ + at_, inString_);
+    uint32_t colons = block.colons;
+    if (block.stops) {
+      colons &= (1u << __builtin_ctz(block.stops)) - 1;
       stopped_ = true;
     }
-    inString_ = inside >> 15;
+    inString_ = block.inStringAfter;
     base_ = at_;
     at_ += 16;
     colons_ = colons;
@@ -374,11 +393,10 @@ size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
 // multiple of 16.
 size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inString, size_t& block) noexcept {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi16(u'"'), colon = _mm_set1_epi16(u':'), apostrophe = _mm_set1_epi16(u'\''),
-                bracket = _mm_set1_epi16(u'['), lower = _mm_set1_epi16(0x20), r = _mm_set1_epi16(u'r'),
-                e = _mm_set1_epi16(u'e'), m = _mm_set1_epi16(u'm');
-  auto bits = [](__m128i a, __m128i b) { return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); };
+  const __m128i lower = _mm_set1_epi16(0x20), r = _mm_set1_epi16(u'r'), e = _mm_set1_epi16(u'e'),
+                m = _mm_set1_epi16(u'm');
   auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  // "rem" in any case from each of the eight units at `at` on.
   auto rem = [&](size_t at) {
     return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(load(at), lower), r),
                                        _mm_cmpeq_epi16(_mm_or_si128(load(at + 1), lower), e)),
@@ -387,18 +405,8 @@ size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inS
   size_t lastColon = SIZE_MAX;
   bool state = inString;
   for (size_t at = from; at < to; at += 16) {
-    const __m128i a = load(at), b = load(at + 8);
-    uint32_t inside = bits(_mm_cmpeq_epi16(a, quote), _mm_cmpeq_epi16(b, quote));
-    inside ^= inside << 1;
-    inside ^= inside << 2;
-    inside ^= inside << 4;
-    inside ^= inside << 8;
-    inside = (inside ^ (0u - static_cast<uint32_t>(state))) & 0xFFFF;
-    const uint32_t outside = ~inside & 0xFFFF;
-    const uint32_t stops = bits(_mm_or_si128(_mm_cmpeq_epi16(a, apostrophe), _mm_cmpeq_epi16(a, bracket)),
-                                _mm_or_si128(_mm_cmpeq_epi16(b, apostrophe), _mm_cmpeq_epi16(b, bracket))) &
-                           outside;
-    if (stops || bits(rem(at), rem(at + 8))) {
+    const ColonBlock read = ReadColonBlock(p + at, state);
+    if (read.stops || _mm_movemask_epi8(_mm_or_si128(rem(at), rem(at + 8)))) {
       block = at;
       if (lastColon != SIZE_MAX) {
         inString = false;
@@ -407,9 +415,8 @@ size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inS
       inString = state;
       return at;
     }
-    if (const uint32_t colons = bits(_mm_cmpeq_epi16(a, colon), _mm_cmpeq_epi16(b, colon)) & outside)
-      lastColon = at + 31 - static_cast<size_t>(__builtin_clz(colons));
-    state = inside >> 15;
+    if (read.colons) lastColon = at + 31 - static_cast<size_t>(__builtin_clz(read.colons));
+    state = read.inStringAfter;
   }
   block = to;
   if (lastColon != SIZE_MAX) {
