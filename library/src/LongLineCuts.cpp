@@ -404,27 +404,19 @@ size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inS
   };
   size_t lastColon = SIZE_MAX;
   bool state = inString;
+  // The walk resumes at the last colon read, else at `at` in the state there.
+  auto resume = [&](size_t at) {
+    block = at;
+    inString = lastColon == SIZE_MAX && state;
+    return lastColon == SIZE_MAX ? at : lastColon;
+  };
   for (size_t at = from; at < to; at += 16) {
     const ColonBlock read = ReadColonBlock(p + at, state);
-    if (read.stops || _mm_movemask_epi8(_mm_or_si128(rem(at), rem(at + 8)))) {
-      block = at;
-      if (lastColon != SIZE_MAX) {
-        inString = false;
-        return lastColon;
-      }
-      inString = state;
-      return at;
-    }
+    if (read.stops || _mm_movemask_epi8(_mm_or_si128(rem(at), rem(at + 8)))) return resume(at);
     if (read.colons) lastColon = at + 31 - static_cast<size_t>(__builtin_clz(read.colons));
     state = read.inStringAfter;
   }
-  block = to;
-  if (lastColon != SIZE_MAX) {
-    inString = false;
-    return lastColon;
-  }
-  inString = state;
-  return to;
+  return resume(to);
 #else
   (void)p;
   (void)inString;
