@@ -229,6 +229,60 @@ void CutLineAtBlanks(const char16_t* p, size_t begin, size_t end, const KeyWordT
   }
 }
 
+// Where a statement starting at `i` ends its blanks, line number and blanks: the place StatementIsRem
+// reads "Rem" at.
+size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
+  while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
+  size_t digits = i;
+  while (digits < n && ClassOf(p[digits]) == VbClass::Digit) ++digits;
+  if (digits > i && (digits == n || !IsNameUnit(p[digits]))) {
+    i = digits;
+    while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
+  }
+  return i;
+}
+
+// Where a walk over the colons of [from, to) (from inside a string when `inString` says so) may
+// start instead, reading no colon before it that a Rem statement could follow: the last colon in
+// front of the first block of sixteen units that holds "rem" in any case (within it or running on
+// into the next), a comment mark or "[" outside strings, else that block's start; with no such
+// block the last colon, else `to`. `block` is set to that block's start (`to` for none), and
+// `inString` to the state at the place returned (outside strings at a colon). `to - from` is a
+// multiple of 16.
+size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inString, size_t& block) noexcept {
+#if defined(__SSE2__)
+  const __m128i lower = _mm_set1_epi16(0x20), r = _mm_set1_epi16(u'r'), e = _mm_set1_epi16(u'e'),
+                m = _mm_set1_epi16(u'm');
+  auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  // "rem" in any case from each of the eight units at `at` on.
+  auto rem = [&](size_t at) {
+    return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(load(at), lower), r),
+                                       _mm_cmpeq_epi16(_mm_or_si128(load(at + 1), lower), e)),
+                         _mm_cmpeq_epi16(_mm_or_si128(load(at + 2), lower), m));
+  };
+  size_t lastColon = SIZE_MAX;
+  bool state = inString;
+  // The walk resumes at the last colon read, else at `at` in the state there.
+  auto resume = [&](size_t at) {
+    block = at;
+    inString = lastColon == SIZE_MAX && state;
+    return lastColon == SIZE_MAX ? at : lastColon;
+  };
+  for (size_t at = from; at < to; at += 16) {
+    const ColonBlock read = ReadColonBlock(p + at, state);
+    if (read.stops || _mm_movemask_epi8(_mm_or_si128(rem(at), rem(at + 8)))) return resume(at);
+    if (read.colons) lastColon = at + 31 - static_cast<size_t>(__builtin_clz(read.colons));
+    state = read.inStringAfter;
+  }
+  return resume(to);
+#else
+  (void)p;
+  (void)inString;
+  block = to;
+  return from;
+#endif
+}
+
 // How a walk over the colons of a stretch of a line ended.
 struct ColonWalk {
   bool stopped = false;       // at a comment, a bracketed name or a Rem statement: no cut after it
@@ -237,45 +291,88 @@ struct ColonWalk {
 
 // The colon cuts of the stretch [from, to) of a line that ends at `end` and starts with nothing
 // going on, added to `cuts`: the walk starts at `from`, inside a string when `inString` says so,
-// and tries its first cut at `target` or after.
+// and tries its first cut at `target` or after. With `skipAhead`, the colons in front of the place
+// the next cut is tried at are passed over a block at a time where no Rem can follow them.
 ColonWalk WalkColons(const char16_t* p, size_t from, size_t to, size_t end, bool inString, size_t target,
-                     const KeyWordTable& keyWords, size_t pieceUnits, std::vector<size_t>& cuts) {
+                     const KeyWordTable& keyWords, size_t pieceUnits, bool skipAhead, std::vector<size_t>& cuts) {
   // After a place that fails, the next one tried lies past its look-ahead: with pieces of that
   // length or more the look-aheads read no unit twice.
   size_t retry = 0;
-  StatementColons colons(p, from, to, inString);
-  for (size_t colon = colons.Next(); colon < to; colon = colons.Next()) {
-    if (colon + 1 < end && p[colon + 1] == u'=') continue;  // a named argument
-    size_t at = colon + 1;
-    while (at < end && (p[at] == u' ' || p[at] == u'\t')) ++at;
-    if (at < end && MayOpenRem(p[at]) && StatementIsRem(p, at, end)) return {true, true};
-    // In front of a letter neither the escaper's space rule nor a line number applies.
-    if (at >= target && at >= retry && at < end && p[at] < 128 && ClassOf(p[at]) == VbClass::Letter) {
-      if (NextWordsIgnorePlace(p + at, end - at, keyWords)) {
-        cuts.push_back(at);
-        target = at + pieceUnits;
-      } else {
-        retry = at + std::min(kLookAhead, pieceUnits);
+  size_t walked = from;  // the colons before it were judged; inString holds there
+  // A block's "rem" test reads two units past it.
+  const size_t skipLimit = std::min(to, end >= 2 ? end - 2 : 0);
+  for (;;) {
+    size_t walkTo = to;
+    const size_t skipTo = std::min(target, skipLimit);
+    if (skipAhead && walked + 16 <= skipTo) {
+      const size_t aligned = walked + (skipTo - walked) / 16 * 16;
+      size_t block = aligned;
+      walked = SkipColonsWithoutRem(p, walked, aligned, inString, block);
+      if (block != aligned) walkTo = block + 16;  // that block is read colon by colon, then skipped on from
+    }
+    StatementColons colons(p, walked, walkTo, inString);
+    bool cut = false;
+    for (size_t colon = colons.Next(); colon < walkTo; colon = colons.Next()) {
+      if (colon + 1 < end && p[colon + 1] == u'=') continue;  // a named argument
+      size_t at = colon + 1;
+      while (at < end && (p[at] == u' ' || p[at] == u'\t')) ++at;
+      if (at < end && MayOpenRem(p[at]) && StatementIsRem(p, at, end)) return {true, true};
+      // In front of a letter neither the escaper's space rule nor a line number applies.
+      if (at >= target && at >= retry && at < end && p[at] < 128 && ClassOf(p[at]) == VbClass::Letter) {
+        if (NextWordsIgnorePlace(p + at, end - at, keyWords)) {
+          cuts.push_back(at);
+          target = at + pieceUnits;
+          // Only blanks stand between the colon and the cut, outside strings: the walk goes on
+          // from there, passing over what lies in front of the new target.
+          if (skipAhead && at < to) {
+            walked = at;
+            inString = false;
+            cut = true;
+            break;
+          }
+        } else {
+          retry = at + std::min(kLookAhead, pieceUnits);
+        }
       }
     }
+    if (cut) continue;
+    if (colons.Stopped()) return {true, false};
+    if (walkTo == to) return {false, false};
+    walked = walkTo;
+    inString = colons.InStringAtEnd();
   }
-  return {colons.Stopped(), false};
 }
 
 // Adds to `cuts` the cuts inside the line [begin, end), which starts with nothing going on.
 void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
-             std::vector<size_t>& cuts) {
+             bool skipAhead, std::vector<size_t>& cuts) {
   if (StatementIsRem(p, begin, end)) return;
   const size_t cutsBefore = cuts.size();
-  const ColonWalk walk = WalkColons(p, begin, end, end, false, begin + pieceUnits, keyWords, pieceUnits, cuts);
+  const ColonWalk walk =
+      WalkColons(p, begin, end, end, false, begin + pieceUnits, keyWords, pieceUnits, skipAhead, cuts);
   if (!walk.remStatement && cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, keyWords, pieceUnits, cuts);
 }
 
+// The table keeps scratch space for its lookups: the calling thread (worker 0) looks up in the
+// table itself, each other worker in a copy of its own, which it makes at its first lookup.
+class WorkerTables {
+ public:
+  WorkerTables(const KeyWordTable& table, size_t workers) : table_(table), copies_(workers) {}
+  const KeyWordTable& For(size_t worker) {
+    if (worker == 0) return table_;
+    if (!copies_[worker]) copies_[worker] = std::make_unique<KeyWordTable>(table_);
+    return *copies_[worker];
+  }
+
+ private:
+  const KeyWordTable& table_;
+  std::vector<std::unique_ptr<KeyWordTable>> copies_;
+};
+
 // CutLine for a line of more than `stretchUnits` units, its stretches walked on the crew's
-// threads, each from its start with the string state that the quotes in front of it give. Worker
-// w looks keywords up in tables[w].
-void CutLineInStretches(const char16_t* p, size_t begin, size_t end, const std::vector<const KeyWordTable*>& tables,
-                        size_t pieceUnits, size_t stretchUnits, TaskCrew& crew, std::vector<size_t>& cuts) {
+// threads, each from its start with the string state that the quotes in front of it give.
+void CutLineInStretches(const char16_t* p, size_t begin, size_t end, WorkerTables& tables, size_t pieceUnits,
+                        size_t stretchUnits, bool skipAhead, TaskCrew& crew, std::vector<size_t>& cuts) {
   if (StatementIsRem(p, begin, end)) return;
   const size_t stretches = (end - begin + stretchUnits - 1) / stretchUnits;
   auto stretchBegin = [&](size_t s) { return begin + s * stretchUnits; };
@@ -292,7 +389,7 @@ void CutLineInStretches(const char16_t* p, size_t begin, size_t end, const std::
   crew.Run(stretches, [&](size_t worker, size_t s) {
     const size_t from = stretchBegin(s);
     walks[s] = WalkColons(p, from, stretchEnd(s), end, inString[s], s == 0 ? begin + pieceUnits : from,
-                          *tables[worker], pieceUnits, found[s]);
+                          tables.For(worker), pieceUnits, skipAhead, found[s]);
   });
   const size_t cutsBefore = cuts.size();
   bool remStatement = false;
@@ -303,7 +400,7 @@ void CutLineInStretches(const char16_t* p, size_t begin, size_t end, const std::
       break;
     }
   }
-  if (!remStatement && cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, *tables[0], pieceUnits, cuts);
+  if (!remStatement && cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, tables.For(0), pieceUnits, cuts);
 }
 
 // The first comment marker of the seed colorizer in [begin, end): "'" or "REM"; `end` when none.
@@ -369,60 +466,6 @@ std::vector<size_t> CutLongLines(TextView source, std::vector<size_t> boundaries
   std::vector<size_t> merged(boundaries.size() + cuts.size());
   std::merge(boundaries.begin(), boundaries.end(), cuts.begin(), cuts.end(), merged.begin());
   return merged;
-}
-
-// Where a statement starting at `i` ends its blanks, line number and blanks: the place StatementIsRem
-// reads "Rem" at.
-size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
-  while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
-  size_t digits = i;
-  while (digits < n && ClassOf(p[digits]) == VbClass::Digit) ++digits;
-  if (digits > i && (digits == n || !IsNameUnit(p[digits]))) {
-    i = digits;
-    while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
-  }
-  return i;
-}
-
-// Where a walk over the colons of [from, to) (from inside a string when `inString` says so) may
-// start instead, reading no colon before it that a Rem statement could follow: the last colon in
-// front of the first block of sixteen units that holds "rem" in any case (within it or running on
-// into the next), a comment mark or "[" outside strings, else that block's start; with no such
-// block the last colon, else `to`. `block` is set to that block's start (`to` for none), and
-// `inString` to the state at the place returned (outside strings at a colon). `to - from` is a
-// multiple of 16.
-size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inString, size_t& block) noexcept {
-#if defined(__SSE2__)
-  const __m128i lower = _mm_set1_epi16(0x20), r = _mm_set1_epi16(u'r'), e = _mm_set1_epi16(u'e'),
-                m = _mm_set1_epi16(u'm');
-  auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-  // "rem" in any case from each of the eight units at `at` on.
-  auto rem = [&](size_t at) {
-    return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(load(at), lower), r),
-                                       _mm_cmpeq_epi16(_mm_or_si128(load(at + 1), lower), e)),
-                         _mm_cmpeq_epi16(_mm_or_si128(load(at + 2), lower), m));
-  };
-  size_t lastColon = SIZE_MAX;
-  bool state = inString;
-  // The walk resumes at the last colon read, else at `at` in the state there.
-  auto resume = [&](size_t at) {
-    block = at;
-    inString = lastColon == SIZE_MAX && state;
-    return lastColon == SIZE_MAX ? at : lastColon;
-  };
-  for (size_t at = from; at < to; at += 16) {
-    const ColonBlock read = ReadColonBlock(p + at, state);
-    if (read.stops || _mm_movemask_epi8(_mm_or_si128(rem(at), rem(at + 8)))) return resume(at);
-    if (read.colons) lastColon = at + 31 - static_cast<size_t>(__builtin_clz(read.colons));
-    state = read.inStringAfter;
-  }
-  return resume(to);
-#else
-  (void)p;
-  (void)inString;
-  block = to;
-  return from;
-#endif
 }
 
 }  // namespace
@@ -495,26 +538,18 @@ size_t LongLineCutter::Next(TextView line) {
 }
 
 std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> boundaries, const KeyWordTable& keyWords,
-                                        bool separator, size_t pieceUnits, size_t workers, size_t stretchUnits) {
+                                        bool separator, size_t pieceUnits, size_t workers, size_t stretchUnits,
+                                        bool skipAhead) {
   stretchUnits = std::max<size_t>(stretchUnits, 1);
-  // Made for the first line that is searched in stretches: the table keeps scratch space for its
-  // lookups, so each worker but the calling thread looks up in a copy of its own.
+  // Made for the first line that is searched in stretches.
   std::optional<TaskCrew> crew;
-  std::vector<std::unique_ptr<KeyWordTable>> copies;
-  std::vector<const KeyWordTable*> tables;
+  WorkerTables tables(keyWords, std::max<size_t>(workers, 1));
   return CutLongLines(source, std::move(boundaries), separator, pieceUnits, false,
                       [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
                         if (workers < 2 || end - begin <= stretchUnits)
-                          return CutLine(p, begin, end, keyWords, units, cuts);
-                        if (!crew) {
-                          crew.emplace(workers);
-                          tables.push_back(&keyWords);
-                          for (size_t w = 1; w < workers; ++w) {
-                            copies.push_back(std::make_unique<KeyWordTable>(keyWords));
-                            tables.push_back(copies.back().get());
-                          }
-                        }
-                        CutLineInStretches(p, begin, end, tables, units, stretchUnits, *crew, cuts);
+                          return CutLine(p, begin, end, keyWords, units, skipAhead, cuts);
+                        if (!crew) crew.emplace(workers);
+                        CutLineInStretches(p, begin, end, tables, units, stretchUnits, skipAhead, *crew, cuts);
                       });
 }
 

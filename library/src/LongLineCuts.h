@@ -36,10 +36,13 @@ inline constexpr size_t kCutStretchUnits = size_t{1} << 20;
 // cut `pieceUnits` units or more after the line start or the last cut. With several `workers`, a
 // line longer than `stretchUnits` is searched in stretches of that many units at once, and the
 // cuts of each stretch count from its start instead: with pieces of one unit, the same cuts.
+// `skipAhead`: the colons in front of the place the next cut is tried at are passed over sixteen
+// units at a time where no Rem, comment or bracketed name is near (SSE2); without, each is read.
+// Either way the same cuts.
 std::vector<size_t> CutsInsideLongLines(automation::TextView source, std::vector<size_t> boundaries,
                                         const KeyWordTable& keyWords, bool separator,
                                         size_t pieceUnits = kPieceUnits, size_t workers = 1,
-                                        size_t stretchUnits = kCutStretchUnits);
+                                        size_t stretchUnits = kCutStretchUnits, bool skipAhead = true);
 
 // The same for the seed colorizer, which reads no strings and carries nothing from line to line:
 // cuts just after a space, in front of a letter, before the line's first comment marker ("'" or

@@ -333,6 +333,42 @@ TEST(LongLineCuts, StretchesOfALineGiveTheCutsOfOneWalk) {
   }
 }
 
+// One long line of the random statements: the random lines' statements up to their first line
+// end, joined by ": ".
+Text RandomJoinedLine(std::mt19937& random) {
+  Text line;
+  while (line.size() < 1500 + random() % 3000) {
+    Text some = RandomLongLines(random, 1);
+    some.resize(FindLineEnd(some.data(), 0, some.size()));
+    line += some + u": ";
+  }
+  line.resize(FindLineEnd(line.data(), 0, line.size()));
+  return line;
+}
+
+// Passing over the colons in front of the next cut a block at a time gives the cuts of reading
+// each, on one worker and in stretches, for pieces short and long.
+TEST(LongLineCuts, SkippingAheadGivesTheCutsOfReadingEveryColon) {
+  const KeyWordTable table = Table();
+  std::mt19937 random(89);
+  size_t cutsMade = 0;
+  for (int round = 0; round < 30; ++round) {
+    Text source;
+    for (int line = 0; line < 4; ++line) source += RandomJoinedLine(random) + u"\r\n" + RandomLongLines(random, random() % 3);
+    for (size_t pieceUnits : {size_t{1}, size_t{17} + random() % 60, size_t{200} + random() % 600}) {
+      for (auto [workers, stretch] : {std::pair<size_t, size_t>{1, 1}, {3, 64 + random() % 64}, {2, 1000}}) {
+        const std::vector<size_t> skipped =
+            CutsInsideLongLines(source, {}, table, false, pieceUnits, workers, stretch, true);
+        ASSERT_EQ(CutsInsideLongLines(source, {}, table, false, pieceUnits, workers, stretch, false), skipped)
+            << "pieces of " << pieceUnits << ", " << workers << " workers, stretches of " << stretch << ": "
+            << automation::ToUtf8(source);
+        cutsMade += skipped.size();
+      }
+    }
+  }
+  EXPECT_GT(cutsMade, 1000u);
+}
+
 // The cuts a cutter gives for `line` coming `step` units at a time, from the line's start.
 std::vector<size_t> CutsAsItComes(TextView line, size_t step, LongLineCutter& cutter) {
   std::vector<size_t> cuts;
@@ -357,14 +393,7 @@ TEST(LongLineCuts, CutterOfALineThatComesInStretchesCutsWhereTheWalkMay) {
   std::mt19937 random(83);
   size_t cutsMade = 0;
   for (int round = 0; round < 60; ++round) {
-    // One long line: statements of the random lines, up to the first line end.
-    Text line;
-    while (line.size() < 1500 + random() % 3000) {
-      Text some = RandomLongLines(random, 1);
-      some.resize(FindLineEnd(some.data(), 0, some.size()));
-      line += some + u": ";
-    }
-    line.resize(FindLineEnd(line.data(), 0, line.size()));
+    const Text line = RandomJoinedLine(random);
     const std::vector<size_t> fit = CutsInsideLongLines(line + u"\r\n", {}, table, false, 1);
     for (size_t step : {size_t{1} + random() % 40, size_t{300} + random() % 700, line.size()}) {
       for (size_t pieceUnits : {size_t{1}, size_t{17} + random() % 60, size_t{200} + random() % 600}) {
