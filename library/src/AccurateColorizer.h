@@ -172,7 +172,9 @@ class AccurateColorizer {
   // What a longer line the block lexer reads needs: kept by the thread from colorizer to
   // colorizer, as each piece of a long line has one of its own.
   struct LongLineStore;
-  static LongLineStore& LongLines();
+  // Not inlined: the line's loops then reach the store through a plain pointer, where inlined its
+  // thread-local address would be fetched again after each call they make.
+  [[gnu::noinline]] static LongLineStore& LongLines();
   // Of the current line.
   std::vector<Mark> marks_;
   uint8_t flags_ = 0;

@@ -61,7 +61,27 @@ size_t StatementColons::NextPlain() noexcept {
 #if defined(__SSE2__)
 namespace {
 
-// What the sixteen units at `p` hold for a walk over colons that enters them inside a string when
+// The sixteen units at `p` as bytes, for telling ASCII apart: a unit past 255 becomes 255 (or 0,
+// from 0x8000 on), which no ASCII unit looked for is.
+inline __m128i PackBlock(const char16_t* p) noexcept {
+  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+}
+
+inline __m128i BytesAre(__m128i bytes, char c) noexcept { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+inline uint32_t Bits(__m128i v) noexcept { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+
+// Bit j set when the quotes of the block up to unit j, after `inString`, leave it inside a string
+// (a doubled quote toggles twice).
+inline uint32_t InsideStrings(uint32_t quotes, bool inString) noexcept {
+  quotes ^= quotes << 1;
+  quotes ^= quotes << 2;
+  quotes ^= quotes << 4;
+  quotes ^= quotes << 8;
+  return (quotes ^ (0u - static_cast<uint32_t>(inString))) & 0xFFFF;
+}
+
+// What a block of sixteen units holds for a walk over colons that enters it inside a string when
 // `inString` says so, one bit a unit: the colons and the stops ("'" or "[") outside strings.
 struct ColonBlock {
   uint32_t colons;
@@ -69,26 +89,38 @@ struct ColonBlock {
   bool inStringAfter;
 };
 
-inline ColonBlock ReadColonBlock(const char16_t* p, bool inString) noexcept {
-  const __m128i quote = _mm_set1_epi16(u'"'), colon = _mm_set1_epi16(u':'), apostrophe = _mm_set1_epi16(u'\''),
-                bracket = _mm_set1_epi16(u'[');
-  auto bits = [](__m128i a, __m128i b) { return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); };
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-  // Bit j of `inside` is set when unit j stands in a string: the quotes up to it, counted from the
-  // block's front, are odd (a doubled quote toggles twice).
-  uint32_t inside = bits(_mm_cmpeq_epi16(a, quote), _mm_cmpeq_epi16(b, quote));
-  inside ^= inside << 1;
-  inside ^= inside << 2;
-  inside ^= inside << 4;
-  inside ^= inside << 8;
-  inside = (inside ^ (0u - static_cast<uint32_t>(inString))) & 0xFFFF;
+inline __m128i StopsAnywhere(__m128i bytes) noexcept {
+  return _mm_or_si128(BytesAre(bytes, '\''), BytesAre(bytes, '['));
+}
+
+inline ColonBlock ReadColonBlock(__m128i bytes, bool inString) noexcept {
+  const uint32_t inside = InsideStrings(Bits(BytesAre(bytes, '"')), inString);
   const uint32_t outside = ~inside & 0xFFFF;
-  const uint32_t colons = bits(_mm_cmpeq_epi16(a, colon), _mm_cmpeq_epi16(b, colon)) & outside;
-  const uint32_t stops = bits(_mm_or_si128(_mm_cmpeq_epi16(a, apostrophe), _mm_cmpeq_epi16(a, bracket)),
-                              _mm_or_si128(_mm_cmpeq_epi16(b, apostrophe), _mm_cmpeq_epi16(b, bracket))) &
-                         outside;
-  return {colons, stops, (inside >> 15) != 0};
+  return {Bits(BytesAre(bytes, ':')) & outside, Bits(StopsAnywhere(bytes)) & outside, (inside >> 15) != 0};
+}
+
+inline ColonBlock ReadColonBlock(const char16_t* p, bool inString) noexcept {
+  return ReadColonBlock(PackBlock(p), inString);
+}
+
+// One bit for each unit of the block at `p` that starts "rem" in any case, running on into the
+// two units after the block.
+inline uint32_t RemStarts(__m128i bytes, const char16_t* p) noexcept {
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const uint32_t e = Bits(BytesAre(lower, 'e')) | static_cast<uint32_t>((p[16] | 32) == u'e') << 16;
+  const uint32_t m = Bits(BytesAre(lower, 'm')) | static_cast<uint32_t>((p[16] | 32) == u'm') << 16 |
+                     static_cast<uint32_t>((p[17] | 32) == u'm') << 17;
+  return Bits(BytesAre(lower, 'r')) & e >> 1 & m >> 2;
+}
+
+// Whether the block may hold a stop anywhere, or start "rem" in any case: the "rem"s it starts
+// but for its last two units, where an "r" alone counts.
+inline bool MayStopOrStartRem(__m128i bytes) noexcept {
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const __m128i lastTwo = _mm_set_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i em = _mm_and_si128(_mm_srli_si128(BytesAre(lower, 'e'), 1), _mm_srli_si128(BytesAre(lower, 'm'), 2));
+  const __m128i rem = _mm_and_si128(BytesAre(lower, 'r'), _mm_or_si128(em, lastTwo));
+  return Bits(_mm_or_si128(rem, StopsAnywhere(bytes))) != 0;
 }
 
 }  // namespace
@@ -251,15 +283,6 @@ size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
 // multiple of 16.
 size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inString, size_t& block) noexcept {
 #if defined(__SSE2__)
-  const __m128i lower = _mm_set1_epi16(0x20), r = _mm_set1_epi16(u'r'), e = _mm_set1_epi16(u'e'),
-                m = _mm_set1_epi16(u'm');
-  auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-  // "rem" in any case from each of the eight units at `at` on.
-  auto rem = [&](size_t at) {
-    return _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(load(at), lower), r),
-                                       _mm_cmpeq_epi16(_mm_or_si128(load(at + 1), lower), e)),
-                         _mm_cmpeq_epi16(_mm_or_si128(load(at + 2), lower), m));
-  };
   size_t lastColon = SIZE_MAX;
   bool state = inString;
   // The walk resumes at the last colon read, else at `at` in the state there.
@@ -269,9 +292,14 @@ size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inS
     return lastColon == SIZE_MAX ? at : lastColon;
   };
   for (size_t at = from; at < to; at += 16) {
-    const ColonBlock read = ReadColonBlock(p + at, state);
-    if (read.stops || _mm_movemask_epi8(_mm_or_si128(rem(at), rem(at + 8)))) return resume(at);
-    if (read.colons) lastColon = at + 31 - static_cast<size_t>(__builtin_clz(read.colons));
+    // Most blocks hold no stop and start no "rem": those are told by one test, read exactly only
+    // when it fails.
+    const __m128i bytes = PackBlock(p + at);
+    const ColonBlock read = ReadColonBlock(bytes, state);
+    if (MayStopOrStartRem(bytes) && (read.stops || RemStarts(bytes, p + at))) return resume(at);
+    // Half the blocks hold a colon: a branch on it would often be foretold wrong.
+    const size_t last = at + 31 - static_cast<size_t>(__builtin_clz(read.colons | 1));
+    lastColon = read.colons ? last : lastColon;
     state = read.inStringAfter;
   }
   return resume(to);

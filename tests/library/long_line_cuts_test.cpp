@@ -57,9 +57,10 @@ TEST(LongLineCuts, StatementColonsFastAndPlainAgree) {
     EXPECT_EQ(found, c.colons) << automation::ToUtf8(line);
   }
 
-  // Every kind of unit at every place of a block, and blocks left over at the end.
+  // Every kind of unit at every place of a block, and blocks left over at the end; units whose
+  // low byte is a quote, a colon, an apostrophe or "[" are none.
   std::mt19937 random(3);
-  static const char16_t kUnits[] = u"\"':[a =\r\nR1\t";
+  static const char16_t kUnits[] = u"\"':[a =\r\nR1\t\u0122\u013A\uFF27\u015B";
   for (int round = 0; round < 3000; ++round) {
     Text line(random() % 70, u'a');
     for (char16_t& unit : line) unit = kUnits[random() % (std::size(kUnits) - 1)];
