@@ -397,18 +397,57 @@ class WorkerTables {
   std::vector<std::unique_ptr<KeyWordTable>> copies_;
 };
 
+// A line's search for its end that went on past its first stretch: the stretches of
+// `stretchUnits` from its start were searched on the crew's threads, each counting its quotes too.
+struct LineSearch {
+  size_t lineStart = SIZE_MAX;
+  std::vector<uint8_t> oddQuotes;  // of each stretch in front of the one that holds the line end
+};
+
+// FindLineEnd for the line at `lineStart` in a piece that ends at `end`: the first stretch on the
+// calling thread, and the rest, if it holds no line end, on the crew's threads, which note the
+// quotes of each stretch in `search` as they go.
+size_t FindLongLineEnd(const char16_t* p, size_t lineStart, size_t end, size_t stretchUnits, TaskCrew& crew,
+                       LineSearch& search) {
+  // A CR at the stretch's last unit, and its LF after it, end the line too.
+  const size_t firstBound = std::min(end, lineStart + stretchUnits + 1);
+  const size_t first = FindLineEnd(p, lineStart, firstBound);
+  if (first != firstBound || firstBound == end) return first;
+  const size_t stretches = (end - lineStart + stretchUnits - 1) / stretchUnits;
+  std::vector<size_t> lineEnds(stretches);
+  search.lineStart = lineStart;
+  search.oddQuotes.assign(stretches, 0);
+  crew.Run(stretches, [&](size_t, size_t s) {
+    const size_t from = lineStart + s * stretchUnits;
+    const size_t to = std::min(end, from + stretchUnits);
+    const size_t bound = std::min(end, to + 1);
+    const size_t found = FindLineEnd(p, from, bound);
+    lineEnds[s] = found == bound ? end : found;
+    search.oddQuotes[s] = std::count(p + from, p + to, u'"') & 1;
+  });
+  for (size_t found : lineEnds)
+    if (found != end) return found;
+  return end;
+}
+
 // CutLine for a line of more than `stretchUnits` units, its stretches walked on the crew's
-// threads, each from its start with the string state that the quotes in front of it give.
+// threads, each from its start with the string state that the quotes in front of it give, which
+// `search` counted as it searched for the line's end (such a line holds none in its first stretch).
 void CutLineInStretches(const char16_t* p, size_t begin, size_t end, WorkerTables& tables, size_t pieceUnits,
-                        size_t stretchUnits, bool skipAhead, TaskCrew& crew, std::vector<size_t>& cuts) {
+                        size_t stretchUnits, bool skipAhead, TaskCrew& crew, const LineSearch& search,
+                        std::vector<size_t>& cuts) {
   if (StatementIsRem(p, begin, end)) return;
   const size_t stretches = (end - begin + stretchUnits - 1) / stretchUnits;
   auto stretchBegin = [&](size_t s) { return begin + s * stretchUnits; };
   auto stretchEnd = [&](size_t s) { return std::min(end, stretchBegin(s) + stretchUnits); };
   std::vector<uint8_t> inString(stretches);
-  crew.Run(stretches, [&](size_t, size_t s) {
-    inString[s] = std::count(p + stretchBegin(s), p + stretchEnd(s), u'"') & 1;
-  });
+  if (search.lineStart == begin && search.oddQuotes.size() >= stretches) {
+    std::copy_n(search.oddQuotes.begin(), stretches, inString.begin());
+  } else {
+    crew.Run(stretches, [&](size_t, size_t s) {
+      inString[s] = std::count(p + stretchBegin(s), p + stretchEnd(s), u'"') & 1;
+    });
+  }
   // Odd counts in front of a stretch start it inside a string.
   uint8_t inside = 0;
   for (uint8_t& odd : inString) inside ^= std::exchange(odd, inside);
@@ -471,9 +510,9 @@ void SeedCutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable
 }
 
 // Cuts inside the long lines of the pieces that `boundaries` make, by `cutLine`.
-template <class CutLineWith>
+template <class FindEndWith, class CutLineWith>
 std::vector<size_t> CutLongLines(TextView source, std::vector<size_t> boundaries, bool separator, size_t pieceUnits,
-                                 bool afterContinuations, CutLineWith&& cutLine) {
+                                 bool afterContinuations, FindEndWith&& findLineEnd, CutLineWith&& cutLine) {
   pieceUnits = std::max<size_t>(pieceUnits, 1);
   const char16_t* const p = source.data();
   std::vector<size_t> cuts;
@@ -483,7 +522,7 @@ std::vector<size_t> CutLongLines(TextView source, std::vector<size_t> boundaries
     // Pieces of ordinary lines are a little longer than pieceUnits: they are not read again.
     if (end <= begin || end - begin <= 2 * pieceUnits) continue;
     for (size_t lineStart = begin; lineStart < end;) {
-      const size_t lineEnd = FindLineEnd(p, lineStart, end);
+      const size_t lineEnd = findLineEnd(p, lineStart, end);
       if (lineEnd - lineStart > pieceUnits && (afterContinuations || !PreviousLineMayGoOn(source, lineStart)) &&
           !(separator && MayHoldProcedureWord(p + lineStart, lineEnd - lineStart)))
         cutLine(p, lineStart, lineEnd, pieceUnits, cuts);
@@ -567,18 +606,23 @@ size_t LongLineCutter::Next(TextView line) {
 
 std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> boundaries, const KeyWordTable& keyWords,
                                         bool separator, size_t pieceUnits, size_t workers, size_t stretchUnits,
-                                        bool skipAhead) {
+                                        bool skipAhead, TaskCrew* sharedCrew) {
   stretchUnits = std::max<size_t>(stretchUnits, 1);
-  // Made for the first line that is searched in stretches.
-  std::optional<TaskCrew> crew;
+  // Without a crew given, one of its own: its threads start with the first line searched in stretches.
+  std::optional<TaskCrew> ownCrew;
+  if (workers >= 2 && !sharedCrew) ownCrew.emplace(workers);
+  TaskCrew* const crew = sharedCrew ? sharedCrew : ownCrew ? &*ownCrew : nullptr;
   WorkerTables tables(keyWords, std::max<size_t>(workers, 1));
-  return CutLongLines(source, std::move(boundaries), separator, pieceUnits, false,
-                      [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
-                        if (workers < 2 || end - begin <= stretchUnits)
-                          return CutLine(p, begin, end, keyWords, units, skipAhead, cuts);
-                        if (!crew) crew.emplace(workers);
-                        CutLineInStretches(p, begin, end, tables, units, stretchUnits, skipAhead, *crew, cuts);
-                      });
+  LineSearch search;
+  return CutLongLines(
+      source, std::move(boundaries), separator, pieceUnits, false,
+      [&](const char16_t* p, size_t begin, size_t end) {
+        return crew ? FindLongLineEnd(p, begin, end, stretchUnits, *crew, search) : FindLineEnd(p, begin, end);
+      },
+      [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
+        if (!crew || end - begin <= stretchUnits) return CutLine(p, begin, end, keyWords, units, skipAhead, cuts);
+        CutLineInStretches(p, begin, end, tables, units, stretchUnits, skipAhead, *crew, search, cuts);
+      });
 }
 
 std::vector<size_t> SeedCutsInsideLongLines(TextView source, std::vector<size_t> boundaries,
@@ -587,7 +631,7 @@ std::vector<size_t> SeedCutsInsideLongLines(TextView source, std::vector<size_t>
   // read as the colorizer does: such tables keep their lines whole.
   for (int32_t entry = 0; entry < keyWords.Count(); ++entry)
     if (keyWords.Entry(entry).KeyWord.empty()) return boundaries;
-  return CutLongLines(source, std::move(boundaries), separator, pieceUnits, true,
+  return CutLongLines(source, std::move(boundaries), separator, pieceUnits, true, FindLineEnd,
                       [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
                         SeedCutLine(p, begin, end, keyWords, units, cuts);
                       });

@@ -28,21 +28,26 @@ namespace vindral {
 
 class KeyWordTable;
 
-// Units of a stretch of a long line that one worker searches for cuts.
-inline constexpr size_t kCutStretchUnits = size_t{1} << 20;
+class TaskCrew;
+
+// Units of a stretch of a long line that one worker searches for cuts: a few for each worker in
+// a line of several MB, so that they share the search out evenly.
+inline constexpr size_t kCutStretchUnits = size_t{256} << 10;
 
 // `boundaries` (line starts, ascending, from StatelessLineStarts) with cuts added inside the lines
 // longer than `pieceUnits` of the pieces longer than twice that, each at the first place fit for a
 // cut `pieceUnits` units or more after the line start or the last cut. With several `workers`, a
 // line longer than `stretchUnits` is searched in stretches of that many units at once, and the
-// cuts of each stretch count from its start instead: with pieces of one unit, the same cuts.
-// `skipAhead`: the colons in front of the place the next cut is tried at are passed over sixteen
-// units at a time where no Rem, comment or bracketed name is near (SSE2); without, each is read.
-// Either way the same cuts.
+// cuts of each stretch count from its start instead: with pieces of one unit, the same cuts. Such
+// a line's end is searched on the workers too, once its first stretch holds none. `skipAhead`: the
+// colons in front of the place the next cut is tried at are passed over sixteen units at a time
+// where no Rem, comment or bracketed name is near (SSE2); without, each is read. Either way the
+// same cuts. The workers are those of `crew` (with `workers` of them) when one is given.
 std::vector<size_t> CutsInsideLongLines(automation::TextView source, std::vector<size_t> boundaries,
                                         const KeyWordTable& keyWords, bool separator,
                                         size_t pieceUnits = kPieceUnits, size_t workers = 1,
-                                        size_t stretchUnits = kCutStretchUnits, bool skipAhead = true);
+                                        size_t stretchUnits = kCutStretchUnits, bool skipAhead = true,
+                                        TaskCrew* crew = nullptr);
 
 // The same for the seed colorizer, which reads no strings and carries nothing from line to line:
 // cuts just after a space, in front of a letter, before the line's first comment marker ("'" or

@@ -18,6 +18,7 @@
 #include "LineNumbering.h"
 #include "LongLineCuts.h"
 #include "OptionalConversion.h"
+#include "ParallelTasks.h"
 #include "VbLineLexer.h"
 #include "automation/Interruption.h"
 #include "vindral/Library.h"
@@ -351,16 +352,46 @@ bool HoldsLineEndUnit(const Markup& markup) {
   return false;
 }
 
-// Piece boundaries of about kPieceUnits each, at line starts.
-std::vector<size_t> PieceBoundaries(TextView source) {
-  std::vector<size_t> targets;
-  for (size_t at = kPieceUnits; at < source.size(); at += kPieceUnits) targets.push_back(at);
-  std::vector<size_t> boundaries = LineStartsAtOrAfter(source, targets);
-  boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-  return boundaries;
-}
-
 }  // namespace
+
+std::vector<size_t> PieceBoundaries(TextView source, TaskCrew* crew, size_t pieceUnits) {
+  pieceUnits = std::max<size_t>(pieceUnits, 1);
+  const char16_t* const p = source.data();
+  std::vector<size_t> targets;
+  for (size_t at = pieceUnits; at < source.size(); at += pieceUnits) targets.push_back(at);
+  // Each target's search for the CR LF ends where the next target's starts: one that finds none
+  // takes the next target's line start, which LineStartsAtOrAfter's search would have run on to.
+  constexpr size_t kNone = ~size_t{0};
+  std::vector<size_t> starts(targets.size(), kNone);
+  auto search = [&](size_t t) {
+    const size_t at = targets[t];
+    if (at >= 2 && p[at - 2] == u'\r' && p[at - 1] == u'\n') {
+      starts[t] = at;
+      return;
+    }
+    const size_t bound = t + 1 < targets.size() ? targets[t + 1] : source.size();
+    const size_t cr = FindLineEnd(p, at - 1, bound);
+    if (cr != bound) starts[t] = cr + 2;
+  };
+  size_t t = 0;
+  while (t < targets.size()) {
+    search(t);
+    // A piece of one line: the line may run on for long, and the crew searches the rest.
+    if (starts[t++] == kNone && crew) break;
+  }
+  if (t < targets.size()) {
+    constexpr size_t kTargetsPerTask = 4;
+    const size_t first = t;
+    crew->Run((targets.size() - first + kTargetsPerTask - 1) / kTargetsPerTask, [&](size_t, size_t task) {
+      const size_t from = first + task * kTargetsPerTask;
+      for (size_t k = from; k < std::min(targets.size(), from + kTargetsPerTask); ++k) search(k);
+    });
+  }
+  for (size_t k = targets.size(); k-- > 0;)
+    if (starts[k] == kNone) starts[k] = k + 1 < targets.size() ? starts[k + 1] : source.size();
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  return starts;
+}
 
 bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const Markup& markup,
                                  const KeyWordTable& keyWords, TextView lineBreak, PieceSink& out, size_t minUnits) {
@@ -380,18 +411,25 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
                                   PieceSink& out, size_t minUnits) {
   // A tab text that makes lines escapes whole.
   if (!options.lineEndsStayPut || source.size() < minUnits) return false;
-  std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source));
-  boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
   const size_t workers = ConversionWorkers(source.size());
+  // For the searches through long lines: its threads start only for a line that runs on past a
+  // piece, and end while the pieces convert.
+  std::optional<TaskCrew> crew;
+  if (workers > 1) crew.emplace(workers);
+  TaskCrew* const searchers = crew ? &*crew : nullptr;
+  std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source, searchers));
+  boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
   // A long line falls on several workers only where it can be cut. A piece numbers the lines that
   // start in it, so numbered lines stay whole.
   if (!options.lineNumbers) {
     if (options.accurate) {
-      boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator, kPieceUnits, workers);
+      boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator, kPieceUnits, workers,
+                                       kCutStretchUnits, true, searchers);
     } else if (!HoldsLineEndUnit(markup)) {
       boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
     }
   }
+  if (crew) crew->Dismiss();
   ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
   return true;
 }

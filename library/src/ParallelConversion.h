@@ -86,6 +86,14 @@ size_t ConversionWorkers(size_t sourceUnits);
 // a CR LF, or the end of the source). Boundaries may repeat, giving empty pieces.
 std::vector<size_t> LineStartsAtOrAfter(automation::TextView source, std::span<const size_t> targets);
 
+class TaskCrew;
+
+// LineStartsAtOrAfter for targets every `pieceUnits` units, without the repeats. A line that runs
+// on past a target is searched on the threads of `crew`, when one is given, from the first target
+// it holds on.
+std::vector<size_t> PieceBoundaries(automation::TextView source, TaskCrew* crew = nullptr,
+                                    size_t pieceUnits = kPieceUnits);
+
 // The same boundaries, each moved on past any line that may carry the accurate lexer's state into
 // the next (one that ends in "_" and blanks): a piece then starts, as the text does, with no
 // statement or comment going on.

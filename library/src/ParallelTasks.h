@@ -55,12 +55,18 @@ class TaskCrew {
   TaskCrew(const TaskCrew&) = delete;
   TaskCrew& operator=(const TaskCrew&) = delete;
   ~TaskCrew() {
+    Dismiss();
+    for (std::thread& helper : helpers_) helper.join();
+  }
+
+  // Lets the helpers end now, to be joined when the crew goes: no round runs after. Ending takes
+  // them a while, which the calling thread need not wait for.
+  void Dismiss() {
     {
       std::lock_guard<std::mutex> hold(lock_);
       stop_ = true;
     }
     started_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
   }
 
   template <class Task>

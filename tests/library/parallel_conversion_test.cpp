@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "CodeWriter.h"
@@ -7,6 +8,7 @@
 #include "LineColorizer.h"
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
+#include "ParallelTasks.h"
 #include "engine_test_support.h"
 #include "vindral/Convert.h"
 #include "vindral/Library.h"
@@ -98,6 +100,25 @@ TEST(ParallelConversion, PieceBoundariesMoveToTheNextLineStart) {
   // Targets that fall into one line give empty pieces, never a boundary going back.
   const size_t targets[] = {1, 2, 3, 7, 5};
   EXPECT_EQ(LineStartsAtOrAfter(source, targets), (std::vector<size_t>{4, 4, 4, 11, 11}));
+}
+
+// Targets every few units: the line starts LineStartsAtOrAfter gives, without repeats, whether
+// the lines that run on past a target are searched on one thread or on a crew's.
+TEST(ParallelConversion, PieceBoundariesOnACrewAreThoseOfOneSearch) {
+  static const char16_t* const kParts[] = {u"a", u"bc d", u"\r\n", u"\r", u"\n", u"\r\n\r\n", u"\"", u"xxxxxxxxxxxxxxxxxxxxxxxxx"};
+  std::mt19937 random(91);
+  TaskCrew crew(3);
+  for (int round = 0; round < 300; ++round) {
+    Text source;
+    for (size_t parts = random() % 60; parts > 0; --parts) source += kParts[random() % std::size(kParts)];
+    const size_t pieceUnits = 1 + random() % 20;
+    std::vector<size_t> targets;
+    for (size_t at = pieceUnits; at < source.size(); at += pieceUnits) targets.push_back(at);
+    std::vector<size_t> expected = LineStartsAtOrAfter(source, targets);
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    ASSERT_EQ(PieceBoundaries(source, nullptr, pieceUnits), expected) << automation::ToUtf8(source);
+    ASSERT_EQ(PieceBoundaries(source, &crew, pieceUnits), expected) << automation::ToUtf8(source);
+  }
 }
 
 TEST(ParallelConversion, PiecesGiveTheTextAndCapacityOfOneThread) {
