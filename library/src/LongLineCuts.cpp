@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "CharacterScanAvx2.h"
 #include "KeyWordTable.h"
 #include "ParallelTasks.h"
 #include "VbLineLexer.h"
@@ -281,28 +282,79 @@ size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
 // block the last colon, else `to`. `block` is set to that block's start (`to` for none), and
 // `inString` to the state at the place returned (outside strings at a colon). `to - from` is a
 // multiple of 16.
-size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inString, size_t& block) noexcept {
 #if defined(__SSE2__)
+// Where a skip over blocks stands: the last colon it read, and whether it is inside a string.
+struct SkipState {
   size_t lastColon = SIZE_MAX;
-  bool state = inString;
-  // The walk resumes at the last colon read, else at `at` in the state there.
-  auto resume = [&](size_t at) {
-    block = at;
-    inString = lastColon == SIZE_MAX && state;
-    return lastColon == SIZE_MAX ? at : lastColon;
-  };
-  for (size_t at = from; at < to; at += 16) {
+  bool inString = false;
+};
+
+// The blocks of sixteen units from `at` to `to` passed over up to the first that holds a stop or
+// starts "rem": its start, else `to`.
+inline size_t SkipBlocks(const char16_t* p, size_t at, size_t to, SkipState& skip) noexcept {
+  for (; at < to; at += 16) {
     // Most blocks hold no stop and start no "rem": those are told by one test, read exactly only
     // when it fails.
     const __m128i bytes = PackBlock(p + at);
-    const ColonBlock read = ReadColonBlock(bytes, state);
-    if (MayStopOrStartRem(bytes) && (read.stops || RemStarts(bytes, p + at))) return resume(at);
+    const ColonBlock read = ReadColonBlock(bytes, skip.inString);
+    if (MayStopOrStartRem(bytes) && (read.stops || RemStarts(bytes, p + at))) return at;
     // Half the blocks hold a colon: a branch on it would often be foretold wrong.
     const size_t last = at + 31 - static_cast<size_t>(__builtin_clz(read.colons | 1));
-    lastColon = read.colons ? last : lastColon;
-    state = read.inStringAfter;
+    skip.lastColon = read.colons ? last : skip.lastColon;
+    skip.inString = read.inStringAfter;
   }
-  return resume(to);
+  return to;
+}
+
+#if VINDRAL_HAS_AVX2_SCAN
+// SkipBlocks thirty-two units a step, up to the step that holds a stop or starts "rem" (which
+// SkipBlocks then reads a block at a time), or the last whole step before `to`: where it stopped.
+VINDRAL_AVX2 inline uint32_t Bits(__m256i v) noexcept { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+VINDRAL_AVX2 inline __m256i BytesAre(__m256i bytes, char c) noexcept {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+}
+
+VINDRAL_AVX2 size_t SkipBlocksAvx2(const char16_t* p, size_t at, size_t to, SkipState& skip) noexcept {
+  for (; at + 32 <= to; at += 32) {
+    // Packing works within the halves of the vectors: the permute puts the units in order.
+    const __m256i bytes = _mm256_permute4x64_epi64(
+        _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 16))),
+        0xD8);
+    uint32_t inside = Bits(BytesAre(bytes, '"'));
+    inside ^= inside << 1;
+    inside ^= inside << 2;
+    inside ^= inside << 4;
+    inside ^= inside << 8;
+    inside ^= inside << 16;
+    inside ^= 0u - static_cast<uint32_t>(skip.inString);
+    const uint32_t stops = Bits(_mm256_or_si256(BytesAre(bytes, '\''), BytesAre(bytes, '['))) & ~inside;
+    const __m256i lower = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
+    const uint64_t e = Bits(BytesAre(lower, 'e')) | uint64_t{(p[at + 32] | 32) == u'e'} << 32;
+    const uint64_t m = Bits(BytesAre(lower, 'm')) | uint64_t{(p[at + 32] | 32) == u'm'} << 32 |
+                       uint64_t{(p[at + 33] | 32) == u'm'} << 33;
+    if (stops || (Bits(BytesAre(lower, 'r')) & e >> 1 & m >> 2)) break;
+    const uint32_t colons = Bits(BytesAre(bytes, ':')) & ~inside;
+    const size_t last = at + 31 - static_cast<size_t>(__builtin_clz(colons | 1));
+    skip.lastColon = colons ? last : skip.lastColon;
+    skip.inString = inside >> 31;
+  }
+  return at;
+}
+#endif
+#endif
+
+size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inString, size_t& block) noexcept {
+#if defined(__SSE2__)
+  SkipState skip{SIZE_MAX, inString};
+  size_t at = from;
+#if VINDRAL_HAS_AVX2_SCAN
+  if (scan::HasAvx2()) at = SkipBlocksAvx2(p, at, to, skip);
+#endif
+  block = SkipBlocks(p, at, to, skip);
+  // The walk resumes at the last colon read, else at the block in the state there.
+  inString = skip.lastColon == SIZE_MAX && skip.inString;
+  return skip.lastColon == SIZE_MAX ? block : skip.lastColon;
 #else
   (void)p;
   (void)inString;
