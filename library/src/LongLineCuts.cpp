@@ -41,6 +41,43 @@ size_t FindLineEnd(const char16_t* p, size_t from, size_t n) noexcept {
   return FindLineEndPlain(p, i, n);
 }
 
+size_t FindLineEndCountingQuotesPlain(const char16_t* p, size_t from, size_t to, size_t bound,
+                                      bool& oddQuotes) noexcept {
+  bool odd = false;
+  for (size_t i = from; i < to; ++i) {
+    if (p[i] == u'\r' && i + 1 < bound && p[i + 1] == u'\n') return i;
+    odd ^= p[i] == u'"';
+  }
+  oddQuotes = odd;
+  return to;
+}
+
+size_t FindLineEndCountingQuotes(const char16_t* p, size_t from, size_t to, size_t bound, bool& oddQuotes) noexcept {
+  size_t i = from;
+  bool odd = false;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(u'\r'), quote = _mm_set1_epi16(u'"');
+  // Each byte of `quotes` turns over at each quote its place sees: their count's parity is that
+  // of the bytes turned.
+  __m128i quotes = _mm_setzero_si128();
+  for (; i + 16 <= to; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+    for (auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(b, cr))));
+         crs; crs &= crs - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(crs));
+      if (at + 1 < bound && p[at + 1] == u'\n') return at;
+    }
+    quotes = _mm_xor_si128(quotes, _mm_packs_epi16(_mm_cmpeq_epi16(a, quote), _mm_cmpeq_epi16(b, quote)));
+  }
+  odd = __builtin_parity(static_cast<unsigned>(_mm_movemask_epi8(quotes)));
+#endif
+  bool rest = false;
+  const size_t found = FindLineEndCountingQuotesPlain(p, i, to, bound, rest);
+  oddQuotes = odd != rest;
+  return found;
+}
+
 size_t StatementColons::NextPlain() noexcept {
   if (stopped_) return end_;
   for (; at_ < end_; ++at_) {
@@ -472,10 +509,10 @@ size_t FindLongLineEnd(const char16_t* p, size_t lineStart, size_t end, size_t s
   crew.Run(stretches, [&](size_t, size_t s) {
     const size_t from = lineStart + s * stretchUnits;
     const size_t to = std::min(end, from + stretchUnits);
-    const size_t bound = std::min(end, to + 1);
-    const size_t found = FindLineEnd(p, from, bound);
-    lineEnds[s] = found == bound ? end : found;
-    search.oddQuotes[s] = std::count(p + from, p + to, u'"') & 1;
+    bool odd = false;
+    const size_t found = FindLineEndCountingQuotes(p, from, to, end, odd);
+    lineEnds[s] = found == to ? end : found;
+    search.oddQuotes[s] = odd;
   });
   for (size_t found : lineEnds)
     if (found != end) return found;

@@ -63,6 +63,13 @@ std::vector<size_t> SeedCutsInsideLongLines(automation::TextView source, std::ve
 size_t FindLineEnd(const char16_t* p, size_t from, size_t n) noexcept;
 size_t FindLineEndPlain(const char16_t* p, size_t from, size_t n) noexcept;
 
+// The position of the first CR in [from, to) that an LF before `bound` follows, or `to`; when it
+// gives `to`, `oddQuotes` tells whether [from, to) holds an odd number of quotes. One pass,
+// sixteen units at a time; and one unit at a time.
+size_t FindLineEndCountingQuotes(const char16_t* p, size_t from, size_t to, size_t bound, bool& oddQuotes) noexcept;
+size_t FindLineEndCountingQuotesPlain(const char16_t* p, size_t from, size_t to, size_t bound,
+                                      bool& oddQuotes) noexcept;
+
 // The colons of a line that separate statements, or name arguments (":="): those outside strings,
 // up to the first "'" (a comment) or "[" (a bracketed name, or punctuation) outside strings, or the
 // line end. Every ":" the accurate lexer meets before those is one of them. One object runs either

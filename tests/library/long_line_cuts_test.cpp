@@ -75,6 +75,18 @@ TEST(LongLineCuts, StatementColonsFastAndPlainAgree) {
     ASSERT_EQ(FindLineEnd(line.data(), from, line.size()), FindLineEndPlain(line.data(), from, line.size()));
     const size_t crLf = line.find(u"\r\n", from);
     ASSERT_EQ(FindLineEndPlain(line.data(), from, line.size()), crLf == Text::npos ? line.size() : crLf);
+    // Up to a place, its LF allowed a unit past it or not, counting the quotes on the way.
+    const size_t to = from + random() % (line.size() - from + 1);
+    const size_t bound = std::min(line.size(), to + random() % 2);
+    bool fastOdd = false, plainOdd = false;
+    const size_t fastEnd = FindLineEndCountingQuotes(line.data(), from, to, bound, fastOdd);
+    ASSERT_EQ(fastEnd, FindLineEndCountingQuotesPlain(line.data(), from, to, bound, plainOdd));
+    const size_t crLfBefore = line.substr(0, bound).find(u"\r\n", from);
+    ASSERT_EQ(fastEnd, crLfBefore < to ? crLfBefore : to) << automation::ToUtf8(line);
+    if (fastEnd == to) {
+      ASSERT_EQ(fastOdd, plainOdd);
+      ASSERT_EQ(plainOdd, std::count(line.begin() + from, line.begin() + to, u'"') % 2 == 1);
+    }
   }
 }
 
