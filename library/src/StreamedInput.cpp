@@ -293,10 +293,11 @@ class ConvertedWindow {
   }
   void Decoded(size_t written) {
     const automation::TextView text(window_.get(), written - base_);
-    const size_t start = LastLineStart(text);
+    size_t freeFrom = kNone;
+    const size_t start = LastLineStart(text, freeFrom);
     if (start == 0) {
       searched_ = text.size();
-      return CutLongLine(text);
+      return CutLongLine(text, freeFrom);
     }
     convert_(text.substr(0, start));
     HandedOn(start, text.size());
@@ -320,12 +321,13 @@ class ConvertedWindow {
 
   // With a cutter: a window that holds one line alone, from a line start or a cut, goes on up to
   // the cuts it finds, so that a long line is never held whole.
-  void CutLongLine(automation::TextView text) {
+  // `freeFrom`: the units from there on are known to hold no CR LF (kNone: none known).
+  void CutLongLine(automation::TextView text, size_t freeFrom = kNone) {
     if (!cutter_) return;
     // The units up to noLineEnd_ hold no CR LF: only the new ones are looked at.
     if (noLineEnd_ == kNone) return;
     const size_t from = noLineEnd_ > 0 ? noLineEnd_ - 1 : 0;
-    if (FindLineEnd(text.data(), from, text.size()) != text.size()) {
+    if (from < freeFrom && FindLineEnd(text.data(), from, text.size()) != text.size()) {
       noLineEnd_ = kNone;
       return;
     }
@@ -343,12 +345,17 @@ class ConvertedWindow {
   }
 
   // The last place past a CR LF in `text` whose line in front does not go on (0: none). The text
-  // up to searched_ held none: only the lines after it are looked at.
-  size_t LastLineStart(automation::TextView text) const {
+  // up to searched_ held none: only the lines after it are looked at. Where the search finds no
+  // CR LF at all, `freeFrom` is set to the place it searched from.
+  size_t LastLineStart(automation::TextView text, size_t& freeFrom) const {
     const size_t floor = searched_ > 0 ? searched_ - 1 : 0;
+    if (text.size() < floor + 2) freeFrom = floor;
     for (size_t end = text.size(); end >= floor + 2;) {
       const size_t crLf = FindLastLineEnd(text.data(), floor, end);
-      if (crLf == kNone) return 0;
+      if (crLf == kNone) {
+        if (end == text.size()) freeFrom = floor;
+        return 0;
+      }
       if (!PreviousLineMayGoOn(text, crLf + 2)) return crLf + 2;
       end = crLf + 1;
     }

@@ -334,22 +334,43 @@ TEST(StreamedConversion, LongLinesGoOnInPiecesAsTheyAreRead) {
     }
   }
 
-  // The texts handed on: together the file's text, none of them near the line's length.
+  // The texts handed on: together the file's text, none of them near the line's length. A text
+  // that ends inside a line is part of one line, never of lines that a "_" joins.
+  std::string joined;  // long lines without lone CRs or LFs, some going on into the next
+  for (int line = 0; line < 10; ++line) {
+    const size_t length = 100000 + random() % 200000;
+    std::string text;
+    while (text.size() < length) text += std::string(kStatements[random() % (std::size(kStatements) - 2)]) + ": ";
+    joined += text + "x" + kLineEnds[random() % std::size(kLineEnds)];
+  }
   KeyWordTable table;
-  LongLineCutter cutter(table);
-  files::InputFile file(folder.Path("in.bas"));
-  Text handed;
-  size_t longest = 0;
-  ASSERT_EQ(ConvertStreamed(
-                file, "",
-                [&](TextView text) {
-                  handed += text;
-                  longest = std::max(longest, text.size());
-                },
-                StreamOptions(), &cutter),
-            StreamOutcome::Appended);
-  EXPECT_EQ(handed, automation::FromUtf8(endless));
-  EXPECT_LT(longest, 2 * StreamOptions::kStretchBytes);
+  for (const std::string& file : {endless, joined}) {
+    folder.Write("in.bas", file);
+    const Text whole = automation::FromUtf8(file);
+    LongLineCutter cutter(table);
+    files::InputFile input(folder.Path("in.bas"));
+    // The joined lines come in stretches shorter than they are.
+    StreamOptions options;
+    if (file != endless) options.stretchBytes = 16384;
+    Text handed;
+    size_t longest = 0, cutInside = 0;
+    ASSERT_EQ(ConvertStreamed(
+                  input, "",
+                  [&](TextView text) {
+                    handed += text;
+                    longest = std::max(longest, text.size());
+                    if (handed.size() == whole.size() || text.ends_with(u"\r\n")) return;
+                    ++cutInside;
+                    EXPECT_EQ(text.find(u"\r\n"), TextView::npos) << "cut at " << handed.size();
+                  },
+                  options, &cutter),
+              StreamOutcome::Appended);
+    EXPECT_EQ(handed, whole);
+    EXPECT_GT(cutInside, 10u) << (file == endless ? "endless" : "joined");
+    if (file == endless) {
+      EXPECT_LT(longest, 2 * StreamOptions::kStretchBytes);
+    }
+  }
   SetConversionThreads(0);
 }
 
