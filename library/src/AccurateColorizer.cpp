@@ -116,6 +116,12 @@ size_t NextWideUnit(const char16_t* p, size_t i, size_t n, bool plain) noexcept 
 size_t NextCr(const char16_t* p, size_t i, size_t n) noexcept {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi16(13);
+  // Sixteen units a step through a long line; then eight.
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), cr);
+    const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8)), cr);
+    if (const int mask = _mm_movemask_epi8(_mm_packs_epi16(a, b))) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
   for (; i + 8 <= n; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, cr))) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;

@@ -362,11 +362,24 @@ class ConvertedWindow {
     return 0;
   }
 
-  // The last CR LF that stands wholly in p[from, to), or kNone: eight units at a time, backwards.
+  // The last CR LF that stands wholly in p[from, to), or kNone: sixteen units at a time, then
+  // eight, backwards.
   static size_t FindLastLineEnd(const char16_t* p, size_t from, size_t to) noexcept {
     size_t i = to;  // the units from i on are searched
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16(u'\r');
+    while (i >= from + 17) {
+      // A CR at i - 17 to i - 2, with its LF before i.
+      const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 17)), cr);
+      const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 9)), cr);
+      for (auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); crs;) {
+        const unsigned top = 31 - static_cast<unsigned>(__builtin_clz(crs));
+        const size_t at = i - 17 + top;
+        if (p[at + 1] == u'\n') return at;
+        crs &= ~(1u << top);
+      }
+      i -= 16;
+    }
     while (i >= from + 9) {
       // A CR at i - 9 to i - 2, with its LF before i.
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 9));
