@@ -255,6 +255,30 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, WordPlace& place) const {
   return Answer(candidates_.data(), candidates_.size(), place);
 }
 
+int32_t KeyWordTable::LeadingEntry(TextView word) const {
+  if (chains_.empty()) return -1;
+  // The lookup form, as LookupForm makes it, in a text of this call's own.
+  Text form;
+  form.reserve(word.size());
+  bool ascii = true;
+  for (char16_t c : word) {
+    if (c == u',') continue;
+    if (c >= 128) ascii = false;
+    form.push_back(AsciiLower(c));
+  }
+  if (!ascii) automation::LowerInPlaceKeepingAsciiApart(form);
+  // Of the keyword texts the form passes, the first entry in table order: each bucket's entries
+  // are in table order.
+  int32_t first = -1;
+  auto consider = [&](const Bucket* bucket) {
+    if (bucket && (first < 0 || bucket->entries[0] < first)) first = bucket->entries[0];
+  };
+  for (size_t j = 0; j < form.size(); ++j)
+    if (IsFollow(form[j])) consider(FindBucket(form.data(), j));
+  consider(FindBucket(form.data(), form.size()));
+  return first;
+}
+
 KeyWordTable::Match KeyWordTable::FindWhole(TextView word, WordPlace& place) const {
   if (chains_.empty()) return Match{};
   const TextView form = LookupForm(word);

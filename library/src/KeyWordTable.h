@@ -115,6 +115,9 @@ class KeyWordTable {
   // empty table answers none. Error 13 when a context element that has no text form is reached.
   Match Find(TextView word, int32_t index, TextView previous) const;
   Match Find(TextView word, WordPlace& place) const;
+  // Find(word, 0, {}).entry, the entry a word leading its line gets, which no context test stops:
+  // without the table's scratch space, so that several threads may ask one table at once.
+  int32_t LeadingEntry(TextView word) const;
   // Find for a word that stands whole, as VB reads it: only an entry for all of it answers, never
   // one for the part before a follow character (a code from 32768 up may be a letter of the word).
   Match FindWhole(TextView word, WordPlace& place) const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -221,8 +220,8 @@ inline bool MayOpenRem(char16_t c) noexcept {
 // Whether `word` gets the same answer from the table wherever it stands in its line: the first
 // entry its text passes (the one a leading word gets) has no context list, or there is none.
 bool AnswerIgnoresPlace(const KeyWordTable& keyWords, TextView word) {
-  const KeyWordTable::Match match = keyWords.Find(word, 0, TextView());
-  return match.entry < 0 || keyWords.Entry(match.entry).Only.IsEmpty();
+  const int32_t entry = keyWords.LeadingEntry(word);
+  return entry < 0 || keyWords.Entry(entry).Only.IsEmpty();
 }
 
 // Whether the first two words of the text [p, p + n), read as a line of its own, get the answers
@@ -470,22 +469,6 @@ void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& ke
   if (!walk.remStatement && cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, keyWords, pieceUnits, cuts);
 }
 
-// The table keeps scratch space for its lookups: the calling thread (worker 0) looks up in the
-// table itself, each other worker in a copy of its own, which it makes at its first lookup.
-class WorkerTables {
- public:
-  WorkerTables(const KeyWordTable& table, size_t workers) : table_(table), copies_(workers) {}
-  const KeyWordTable& For(size_t worker) {
-    if (worker == 0) return table_;
-    if (!copies_[worker]) copies_[worker] = std::make_unique<KeyWordTable>(table_);
-    return *copies_[worker];
-  }
-
- private:
-  const KeyWordTable& table_;
-  std::vector<std::unique_ptr<KeyWordTable>> copies_;
-};
-
 // A line's search for its end that went on past its first stretch: the stretches of
 // `stretchUnits` from its start were searched on the crew's threads, each counting its quotes too.
 struct LineSearch {
@@ -522,7 +505,7 @@ size_t FindLongLineEnd(const char16_t* p, size_t lineStart, size_t end, size_t s
 // CutLine for a line of more than `stretchUnits` units, its stretches walked on the crew's
 // threads, each from its start with the string state that the quotes in front of it give, which
 // `search` counted as it searched for the line's end (such a line holds none in its first stretch).
-void CutLineInStretches(const char16_t* p, size_t begin, size_t end, WorkerTables& tables, size_t pieceUnits,
+void CutLineInStretches(const char16_t* p, size_t begin, size_t end, const KeyWordTable& keyWords, size_t pieceUnits,
                         size_t stretchUnits, bool skipAhead, TaskCrew& crew, const LineSearch& search,
                         std::vector<size_t>& cuts) {
   if (StatementIsRem(p, begin, end)) return;
@@ -542,10 +525,10 @@ void CutLineInStretches(const char16_t* p, size_t begin, size_t end, WorkerTable
   for (uint8_t& odd : inString) inside ^= std::exchange(odd, inside);
   std::vector<std::vector<size_t>> found(stretches);
   std::vector<ColonWalk> walks(stretches);
-  crew.Run(stretches, [&](size_t worker, size_t s) {
+  crew.Run(stretches, [&](size_t, size_t s) {
     const size_t from = stretchBegin(s);
     walks[s] = WalkColons(p, from, stretchEnd(s), end, inString[s], s == 0 ? begin + pieceUnits : from,
-                          tables.For(worker), pieceUnits, skipAhead, found[s]);
+                          keyWords, pieceUnits, skipAhead, found[s]);
   });
   const size_t cutsBefore = cuts.size();
   bool remStatement = false;
@@ -556,7 +539,7 @@ void CutLineInStretches(const char16_t* p, size_t begin, size_t end, WorkerTable
       break;
     }
   }
-  if (!remStatement && cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, tables.For(0), pieceUnits, cuts);
+  if (!remStatement && cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, keyWords, pieceUnits, cuts);
 }
 
 // The first comment marker of the seed colorizer in [begin, end): "'" or "REM"; `end` when none.
@@ -701,7 +684,6 @@ std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> bou
   std::optional<TaskCrew> ownCrew;
   if (workers >= 2 && !sharedCrew) ownCrew.emplace(workers);
   TaskCrew* const crew = sharedCrew ? sharedCrew : ownCrew ? &*ownCrew : nullptr;
-  WorkerTables tables(keyWords, std::max<size_t>(workers, 1));
   LineSearch search;
   return CutLongLines(
       source, std::move(boundaries), separator, pieceUnits, false,
@@ -710,7 +692,7 @@ std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> bou
       },
       [&](const char16_t* p, size_t begin, size_t end, size_t units, std::vector<size_t>& cuts) {
         if (!crew || end - begin <= stretchUnits) return CutLine(p, begin, end, keyWords, units, skipAhead, cuts);
-        CutLineInStretches(p, begin, end, tables, units, stretchUnits, skipAhead, *crew, search, cuts);
+        CutLineInStretches(p, begin, end, keyWords, units, stretchUnits, skipAhead, *crew, search, cuts);
       });
 }
 

@@ -324,6 +324,9 @@ TEST(KeyWordTable, IndexAnswersExactlyAsAPlainScan) {
     ASSERT_EQ(Indexed(table, word, index, previous), expected)
         << "word '" << automation::ToUtf8(word) << "' index " << index << " previous '"
         << automation::ToUtf8(previous) << "'";
+    if (index == 0) {
+      ASSERT_EQ(table.LeadingEntry(word), expected.entry) << "word '" << automation::ToUtf8(word) << "'";
+    }
     if (expected.entry >= 0) ++matched;
   }
   EXPECT_GT(matched, 3000);  // the sample reaches the interesting paths, not only misses
