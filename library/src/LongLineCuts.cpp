@@ -311,13 +311,6 @@ size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
   return i;
 }
 
-// Where a walk over the colons of [from, to) (from inside a string when `inString` says so) may
-// start instead, reading no colon before it that a Rem statement could follow: the last colon in
-// front of the first block of sixteen units that holds "rem" in any case (within it or running on
-// into the next), a comment mark or "[" outside strings, else that block's start; with no such
-// block the last colon, else `to`. `block` is set to that block's start (`to` for none), and
-// `inString` to the state at the place returned (outside strings at a colon). `to - from` is a
-// multiple of 16.
 #if defined(__SSE2__)
 // Where a skip over blocks stands: the last colon it read, and whether it is inside a string.
 struct SkipState {
@@ -343,13 +336,13 @@ inline size_t SkipBlocks(const char16_t* p, size_t at, size_t to, SkipState& ski
 }
 
 #if VINDRAL_HAS_AVX2_SCAN
-// SkipBlocks thirty-two units a step, up to the step that holds a stop or starts "rem" (which
-// SkipBlocks then reads a block at a time), or the last whole step before `to`: where it stopped.
 VINDRAL_AVX2 inline uint32_t Bits(__m256i v) noexcept { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
 VINDRAL_AVX2 inline __m256i BytesAre(__m256i bytes, char c) noexcept {
   return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
 }
 
+// SkipBlocks thirty-two units a step, up to the step that holds a stop or starts "rem" (which
+// SkipBlocks then reads a block at a time), or the last whole step before `to`: where it stopped.
 VINDRAL_AVX2 size_t SkipBlocksAvx2(const char16_t* p, size_t at, size_t to, SkipState& skip) noexcept {
   for (; at + 32 <= to; at += 32) {
     // Packing works within the halves of the vectors: the permute puts the units in order.
@@ -380,6 +373,13 @@ VINDRAL_AVX2 size_t SkipBlocksAvx2(const char16_t* p, size_t at, size_t to, Skip
 #endif
 #endif
 
+// Where a walk over the colons of [from, to) (from inside a string when `inString` says so) may
+// start instead, reading no colon before it that a Rem statement could follow: the last colon in
+// front of the first block of sixteen units that holds "rem" in any case (within it or running on
+// into the next), a comment mark or "[" outside strings, else that block's start; with no such
+// block the last colon, else `to`. `block` is set to that block's start (`to` for none), and
+// `inString` to the state at the place returned (outside strings at a colon). `to - from` is a
+// multiple of 16.
 size_t SkipColonsWithoutRem(const char16_t* p, size_t from, size_t to, bool& inString, size_t& block) noexcept {
 #if defined(__SSE2__)
   SkipState skip{SIZE_MAX, inString};

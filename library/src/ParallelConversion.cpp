@@ -376,7 +376,8 @@ std::vector<size_t> PieceBoundaries(TextView source, TaskCrew* crew, size_t piec
   size_t t = 0;
   while (t < targets.size()) {
     search(t);
-    // A piece of one line: the line may run on for long, and the crew searches the rest.
+    // No line end before the next target: a line that may run on for long, and the crew
+    // searches the rest.
     if (starts[t++] == kNone && crew) break;
   }
   if (t < targets.size()) {
