@@ -193,19 +193,23 @@ namespace {
 // Units lexed ahead of a cut to find the two words after it.
 constexpr size_t kLookAhead = 256;
 
-// Whether a statement starting at `i` (blanks, and at a line start a line number, in front) is a
-// Rem comment. It may answer yes for a word that only starts like Rem followed by a type character.
-bool StatementIsRem(const char16_t* p, size_t i, size_t n) noexcept {
-  auto skipBlanks = [&] {
-    while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
-  };
-  skipBlanks();
+// Where a statement starting at `i` ends its blanks, line number and blanks: the place StatementIsRem
+// reads "Rem" at.
+size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
+  while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
   size_t digits = i;
   while (digits < n && ClassOf(p[digits]) == VbClass::Digit) ++digits;
   if (digits > i && (digits == n || !IsNameUnit(p[digits]))) {
     i = digits;
-    skipBlanks();
+    while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
   }
+  return i;
+}
+
+// Whether a statement starting at `i` (blanks, and at a line start a line number, in front) is a
+// Rem comment. It may answer yes for a word that only starts like Rem followed by a type character.
+bool StatementIsRem(const char16_t* p, size_t i, size_t n) noexcept {
+  i = StatementWordAt(p, i, n);
   return i + 3 <= n && (p[i] | 32) == u'r' && (p[i + 1] | 32) == u'e' && (p[i + 2] | 32) == u'm' &&
          (i + 3 == n || !IsNameUnit(p[i + 3]));
 }
@@ -245,7 +249,7 @@ bool NextWordsIgnorePlace(const char16_t* p, size_t n, const KeyWordTable& keyWo
     if (word.kind != VbToken::Kind::Word) continue;
     const TextView text(p + word.begin, word.end - word.begin);
     if (!AnswerIgnoresPlace(keyWords, text)) return false;
-    if (ClassOf(text.back()) == VbClass::TypeChar && !AnswerIgnoresPlace(keyWords, text.substr(0, text.size() - 1)))
+    if (word.typeChar && !AnswerIgnoresPlace(keyWords, text.substr(0, text.size() - 1)))
       return false;
   }
   return true;
@@ -296,19 +300,6 @@ void CutLineAtBlanks(const char16_t* p, size_t begin, size_t end, const KeyWordT
     }
     lastNonBlank = c;
   }
-}
-
-// Where a statement starting at `i` ends its blanks, line number and blanks: the place StatementIsRem
-// reads "Rem" at.
-size_t StatementWordAt(const char16_t* p, size_t i, size_t n) noexcept {
-  while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
-  size_t digits = i;
-  while (digits < n && ClassOf(p[digits]) == VbClass::Digit) ++digits;
-  if (digits > i && (digits == n || !IsNameUnit(p[digits]))) {
-    i = digits;
-    while (i < n && ClassOf(p[i]) == VbClass::Blank) ++i;
-  }
-  return i;
 }
 
 #if defined(__SSE2__)

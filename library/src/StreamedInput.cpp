@@ -42,9 +42,11 @@ size_t StretchEnd(const unsigned char* p, size_t begin, size_t filled) {
 
 // The builder's spare storage the stretches are decoded into, made at the first need for about the
 // file's size: its units are its bytes and the CRs given to bare LFs, which few sources end lines
-// with, so it is grown only for those, or for a file that grew.
+// with, so it is grown only for those, or for a file that grew. As DecodeOnOneWorker's destination,
+// a later stretch may rewrite what earlier ones wrote.
 class Room {
  public:
+  static constexpr bool kRewinds = true;
   Room(StringBuilder& builder, size_t fileBytes, size_t limit)
       : builder_(builder), guess_(std::min(fileBytes + fileBytes / 16 + 64, limit)), limit_(limit) {}
 
@@ -62,6 +64,7 @@ class Room {
     }
     return data_ + written;
   }
+  void Decoded(size_t) noexcept {}
 
  private:
   void Make(size_t units, size_t written) {
@@ -134,19 +137,6 @@ bool RestIsUtf8(files::InputFile& file, size_t from, size_t stretch, ByteLoop lo
     filled -= end;
   }
 }
-
-// The room of a builder, for DecodeOnOneWorker: a later stretch may rewrite what earlier ones
-// wrote.
-class BuilderRoom {
- public:
-  static constexpr bool kRewinds = true;
-  BuilderRoom(StringBuilder& builder, size_t fileBytes, size_t limit) : room_(builder, fileBytes, limit) {}
-  char16_t* At(size_t written, size_t units) { return room_.At(written, units); }
-  void Decoded(size_t) noexcept {}
-
- private:
-  Room room_;
-};
 
 // Decodes `file` on the calling thread a stretch at a time into `to`, which gives room (`At`) and
 // is told what is decoded (`Decoded`): at most `limit` units. A destination that cannot take back
@@ -261,7 +251,7 @@ StreamOutcome DecodeOnOneWorker(files::InputFile& file, std::string_view codePag
 StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
                                 const StreamOptions& options) {
   const size_t limit = UnitLimit(builder, options);
-  BuilderRoom room(builder, file.Size(), limit);
+  Room room(builder, file.Size(), limit);
   size_t units = 0;
   const StreamOutcome outcome = DecodeOnOneWorker(file, codePage, options, limit, room, units);
   if (outcome == StreamOutcome::Appended) builder.CommitAppend(units);
