@@ -332,32 +332,47 @@ VINDRAL_AVX2 inline __m256i BytesAre(__m256i bytes, char c) noexcept {
   return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
 }
 
-// SkipBlocks thirty-two units a step, up to the step that holds a stop or starts "rem" (which
+// Of the 32 units at `p`, packed to bytes in order (packing works within the halves of the
+// vectors: the permute puts them in order).
+VINDRAL_AVX2 inline __m256i PackUnits(const char16_t* p) noexcept {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 16))),
+                                  0xD8);
+}
+
+// The bits of 64 units whose bytes, packed, are `c` (the low half the first 32).
+VINDRAL_AVX2 inline uint64_t Bits64(__m256i low, __m256i high, char c) noexcept {
+  return Bits(BytesAre(low, c)) | uint64_t{Bits(BytesAre(high, c))} << 32;
+}
+
+// SkipBlocks sixty-four units a step, up to the step that holds a stop or starts "rem" (which
 // SkipBlocks then reads a block at a time), or the last whole step before `to`: where it stopped.
 VINDRAL_AVX2 size_t SkipBlocksAvx2(const char16_t* p, size_t at, size_t to, SkipState& skip) noexcept {
-  for (; at + 32 <= to; at += 32) {
-    // Packing works within the halves of the vectors: the permute puts the units in order.
-    const __m256i bytes = _mm256_permute4x64_epi64(
-        _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at)),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + at + 16))),
-        0xD8);
-    uint32_t inside = Bits(BytesAre(bytes, '"'));
+  const __m256i lowerCase = _mm256_set1_epi8(0x20);
+  for (; at + 64 <= to; at += 64) {
+    const __m256i low = PackUnits(p + at), high = PackUnits(p + at + 32);
+    // Inside a string: after an odd number of quotes, from the step's start on.
+    uint64_t inside = Bits64(low, high, '"');
     inside ^= inside << 1;
     inside ^= inside << 2;
     inside ^= inside << 4;
     inside ^= inside << 8;
     inside ^= inside << 16;
-    inside ^= 0u - static_cast<uint32_t>(skip.inString);
-    const uint32_t stops = Bits(_mm256_or_si256(BytesAre(bytes, '\''), BytesAre(bytes, '['))) & ~inside;
-    const __m256i lower = _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
-    const uint64_t e = Bits(BytesAre(lower, 'e')) | uint64_t{(p[at + 32] | 32) == u'e'} << 32;
-    const uint64_t m = Bits(BytesAre(lower, 'm')) | uint64_t{(p[at + 32] | 32) == u'm'} << 32 |
-                       uint64_t{(p[at + 33] | 32) == u'm'} << 33;
-    if (stops || (Bits(BytesAre(lower, 'r')) & e >> 1 & m >> 2)) break;
-    const uint32_t colons = Bits(BytesAre(bytes, ':')) & ~inside;
-    const size_t last = at + 31 - static_cast<size_t>(__builtin_clz(colons | 1));
+    inside ^= inside << 32;
+    inside ^= 0 - uint64_t{skip.inString};
+    const __m256i lowStops = _mm256_or_si256(BytesAre(low, '\''), BytesAre(low, '['));
+    const __m256i highStops = _mm256_or_si256(BytesAre(high, '\''), BytesAre(high, '['));
+    const uint64_t stops = (Bits(lowStops) | uint64_t{Bits(highStops)} << 32) & ~inside;
+    const __m256i lowerLow = _mm256_or_si256(low, lowerCase), lowerHigh = _mm256_or_si256(high, lowerCase);
+    // "rem" may run on into the two units after the step.
+    const uint64_t e = Bits64(lowerLow, lowerHigh, 'e') >> 1 | uint64_t{(p[at + 64] | 32) == u'e'} << 63;
+    const uint64_t m = Bits64(lowerLow, lowerHigh, 'm') >> 2 | uint64_t{(p[at + 64] | 32) == u'm'} << 62 |
+                       uint64_t{(p[at + 65] | 32) == u'm'} << 63;
+    if (stops || (Bits64(lowerLow, lowerHigh, 'r') & e & m)) break;
+    const uint64_t colons = Bits64(low, high, ':') & ~inside;
+    const size_t last = at + 63 - static_cast<size_t>(__builtin_clzll(colons | 1));
     skip.lastColon = colons ? last : skip.lastColon;
-    skip.inString = inside >> 31;
+    skip.inString = inside >> 63;
   }
   return at;
 }
