@@ -155,6 +155,9 @@ namespace {
 
 void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
                      TextView lineBreak, PieceSink& out, std::span<const size_t> boundaries, size_t workers) {
+  // Boundaries at the text end, where no line start follows the last target, make empty pieces
+  // that would each cost a conversion and a batch of their own.
+  while (!boundaries.empty() && boundaries.back() >= source.size()) boundaries = boundaries.first(boundaries.size() - 1);
   const size_t pieces = boundaries.size() + 1;
   auto pieceText = [&](size_t index) {
     const size_t begin = index == 0 ? 0 : boundaries[index - 1];
