@@ -299,6 +299,30 @@ size_t AccurateColorizer::ColorizeLongLine(const char16_t* p, size_t n, size_t r
   return n;
 }
 
+template <class Scan>
+size_t AccurateColorizer::ColorizeLineInPlace(const char16_t* p, size_t limit, size_t readable, size_t after,
+                                              CodeWriter& out) {
+  LongLineStore& store = LongLines();
+  store.masks.MakeRoom(limit / 64);
+  const size_t n = ClassifyLineUpTo<Scan>(p, limit, readable + after, store.masks);
+  const size_t width = std::max<size_t>(8, tab_.size);
+  if (n == VbLineMasks::kNoLine || (n == limit && limit != readable) || n * width > kDirectRoom) return TextView::npos;
+  // A name that runs to the text end is told from what follows it (in a copy, the CR put there).
+  if (n == readable && n > 0 && store.masks.Has(store.masks.name, n - 1)) return TextView::npos;
+  if (store.markRoom < n) {
+    store.marks = std::make_unique_for_overwrite<BlockMark[]>(n);
+    store.markRoom = n;
+  }
+  WriteMaskedLine<Scan>(p, n, readable + after, store.masks, store.marks.get(),
+                        n < readable ? out.DirectLineEndSize() : 0, out);
+  return n;
+}
+
+size_t AccurateColorizer::ColorizeLineInPlaceBaseline(const char16_t* p, size_t limit, size_t readable,
+                                                      size_t after, CodeWriter& out) {
+  return ColorizeLineInPlace<scan::BaselineScan>(p, limit, readable, after, out);
+}
+
 size_t AccurateColorizer::ColorizeLongLineBaseline(const char16_t* p, size_t n, size_t readable, bool front,
                                                    CodeWriter& out) {
   return ColorizeLongLine<scan::BaselineScan>(p, n, readable, front, out);
@@ -396,6 +420,11 @@ VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeBlockLineAvx2(const char16_t
   return ColorizeBlockLine<scan::Avx2Scan>(p, readable, out);
 }
 
+VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeLineInPlaceAvx2(const char16_t* p, size_t limit, size_t readable,
+                                                                    size_t after, CodeWriter& out) {
+  return ColorizeLineInPlace<scan::Avx2Scan>(p, limit, readable, after, out);
+}
+
 VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeLongLineAvx2(const char16_t* p, size_t n, size_t readable,
                                                                  bool front, CodeWriter& out) {
   return ColorizeLongLine<scan::Avx2Scan>(p, n, readable, front, out);
@@ -424,7 +453,13 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   if (!DirectWay(tabReplacement, out)) return TextView::npos;
   const char16_t* const p = text.data() + start;
   const size_t readable = text.size() - start;
-  const bool front = start > 0;
+  // Of a piece of a longer text: the units past its end that may be read, and whether the unit
+  // in front of it may stand for the LF that a copy of the line would put there (which only a
+  // space at the line start asks after).
+  const char16_t* const textEnd = text.data() + text.size();
+  const size_t after = within_.empty() ? 0 : static_cast<size_t>(within_.data() + within_.size() - textEnd);
+  const bool front = start > 0 || (!within_.empty() && text.data() > within_.data() && readable > 0 &&
+                                   (p[0] != u' ' || p[-1] == u' ' || p[-1] == u'\n'));
   // Most lines are of codes below 127: the block lexer reads them (but the first, which p[-1]
   // does not lead).
   if (front) {
@@ -439,6 +474,16 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   // The line up to its CR, or to the text end; a CR that ends no line, or a line too long to be
   // written straight, goes the escaped way.
   const size_t limit = std::min(readable, kDirectRoom / 8);
+  if (front && after >= scan::kCopyOverrun) {
+    // The text goes on: the line is read where it stands, its end found as it is classified.
+#if VINDRAL_HAS_AVX2_SCAN
+    const size_t inPlace = avx2_ ? ColorizeLineInPlaceAvx2(p, limit, readable, after, out)
+                                 : ColorizeLineInPlaceBaseline(p, limit, readable, after, out);
+#else
+    const size_t inPlace = ColorizeLineInPlaceBaseline(p, limit, readable, after, out);
+#endif
+    if (inPlace != TextView::npos) return start + inPlace;
+  }
   const size_t n = NextCr(p, 0, limit);
   if (n == limit ? limit != readable : !(n + 1 < readable && p[n + 1] == 10)) return TextView::npos;
 #if VINDRAL_HAS_AVX2_SCAN

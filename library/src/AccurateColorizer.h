@@ -66,6 +66,9 @@ class AccurateColorizer {
   // make line ends to be looked for.
   size_t ColorizeSourceLine(automation::TextView text, size_t start, automation::TextView tabReplacement,
                             CodeWriter& out);
+  // For the pieces of a longer text `within` (empty: none), which holds each text given: the
+  // units around a piece may be read, so that its lines are read where they stand.
+  void ReadWithin(automation::TextView within) noexcept { within_ = within; }
   // ColorizeSourceLine for the lines from `start` on, one after the other, as long as the block
   // lexer reads them (most lines): returns where the first line it leaves starts (`start` when it
   // wrote none). A line that starts the text is left.
@@ -123,6 +126,13 @@ class AccurateColorizer {
   // too near the text end for the vector reads, is read from a copy.
   template <class Scan>
   size_t ColorizeLongLine(const char16_t* p, size_t n, size_t readable, bool front, CodeWriter& out);
+  // ColorizeSourceLine for a line of the block lexer's read where it stands, up to its CR or the
+  // text end, `readable` units on (`after` more past the text end): at most `limit` units, else
+  // TextView::npos, having written nothing, as for a line it leaves to the other ways.
+  template <class Scan>
+  size_t ColorizeLineInPlace(const char16_t* p, size_t limit, size_t readable, size_t after, CodeWriter& out);
+  [[gnu::noinline]] size_t ColorizeLineInPlaceBaseline(const char16_t* p, size_t limit, size_t readable, size_t after,
+                                                       CodeWriter& out);
   // ColorizeSourceLine for the other lines of `n` units up to their CR (or the text end), the tab
   // text in tab_, read by VbLineLexer; kept apart from the way in, which most lines leave early.
   [[gnu::noinline]] size_t ColorizeUnitLine(const char16_t* p, size_t n, size_t readable, bool front,
@@ -134,6 +144,8 @@ class AccurateColorizer {
 #if VINDRAL_HAS_AVX2_SCAN
   size_t ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out);
   size_t ColorizeBlockLinesAvx2(automation::TextView text, size_t start, CodeWriter& out);
+  [[gnu::noinline]] size_t ColorizeLineInPlaceAvx2(const char16_t* p, size_t limit, size_t readable, size_t after,
+                                                   CodeWriter& out);
   [[gnu::noinline]] size_t ColorizeLongLineAvx2(const char16_t* p, size_t n, size_t readable, bool front,
                                                 CodeWriter& out);
 #endif
@@ -184,6 +196,7 @@ class AccurateColorizer {
   // caller keeps it (a colorizer serves one conversion, whose tab text stays as it is).
   LineColorizer::PaddedText tab_;
   const char16_t* tabOf_ = nullptr;
+  automation::TextView within_;
   std::vector<uint32_t> wide_;  // positions of the units the escaping rewrites, for MapToEscaped
 };
 

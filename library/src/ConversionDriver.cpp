@@ -152,9 +152,11 @@ bool Convert::ConvertDeferredInput(const Markup& markup, ByteStream& stream) {
       ConversionWorkers(deferred_->file->Size()) > 1)
     return false;
   const bool optional = accurate_ || plainEscaping_;
-  const std::function<void(TextView)> convert = [&](TextView text) {
+  const StreamedConversion convert = [&](TextView text, TextView around) {
     if (optional) {
-      ConvertWithOptionsInParallel(text, tabReplacement_, markup, options, *keyWords_, lineBreak_, stream, 0);
+      ConversionOptions pieceOptions = options;
+      pieceOptions.within = around;
+      ConvertWithOptionsInParallel(text, tabReplacement_, markup, pieceOptions, *keyWords_, lineBreak_, stream, 0);
     } else {
       EscapeAndColorizeInParallel(text, tabReplacement_, markup, *keyWords_, lineBreak_, stream, 0);
     }

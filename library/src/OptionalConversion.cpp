@@ -63,6 +63,7 @@ void ConvertWithOptions(TextView source, TextView tabReplacement, Markup markup,
     accurate.emplace(markup, options.codeString, keyWords,
                      options.vbNet ? VbLineLexer::Dialect::VbNet : VbLineLexer::Dialect::Vb6,
                      EscapedWidths{tabReplacement.size(), options.plainEscaping}, vectors);
+    accurate->ReadWithin(options.within);
   } else {
     seed.emplace(markup, keyWords, vectors);
   }

@@ -24,6 +24,9 @@ struct ConversionOptions {
   // (0: the piece's own last line).
   size_t firstLine = 1;
   size_t lastLine = 0;
+  // The text the source is a piece of, when it is one (empty: none): the units around the source
+  // in it may be read, where accurate colouring would read a line's ends from a padded copy.
+  automation::TextView within{};
   // Accurate colouring escapes most lines on their way into the output (false: every line is
   // escaped first, then colorized; the same text, for the tests that hold the two equal).
   bool directLines = true;

@@ -142,11 +142,13 @@ void ConvertWithOptionsInPieces(TextView source, TextView tabReplacement, const 
   ConvertInPieces(
       source,
       [&](TextView piece, size_t index, const KeyWordTable& table, CodeWriter& writer) {
-        if (!options.lineNumbers) return ConvertWithOptions(piece, tabReplacement, markup, options, table, writer);
-        ConversionOptions numbered = options;
-        numbered.firstLine = firstLines[index];
-        numbered.lastLine = lastLine;
-        ConvertWithOptions(piece, tabReplacement, markup, numbered, table, writer);
+        ConversionOptions pieceOptions = options;
+        if (options.within.empty()) pieceOptions.within = source;
+        if (options.lineNumbers) {
+          pieceOptions.firstLine = firstLines[index];
+          pieceOptions.lastLine = lastLine;
+        }
+        ConvertWithOptions(piece, tabReplacement, markup, pieceOptions, table, writer);
       },
       keyWords, lineBreak, out, boundaries, workers);
 }

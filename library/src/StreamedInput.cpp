@@ -263,7 +263,7 @@ StreamOutcome AppendOnOneWorker(StringBuilder& builder, files::InputFile& file, 
 class ConvertedWindow {
  public:
   static constexpr bool kRewinds = false;
-  ConvertedWindow(const std::function<void(automation::TextView)>& convert, size_t fileBytes,
+  ConvertedWindow(const StreamedConversion& convert, size_t fileBytes,
                   LongLineCutter* cutter)
       : convert_(convert), fileBytes_(fileBytes), cutter_(cutter) {}
 
@@ -274,37 +274,48 @@ class ConvertedWindow {
       // the file at once (a unit a byte), rather than growing step by step over a long line.
       const size_t rest = kept > capacity_ / 2 && fileBytes_ > base_ ? fileBytes_ - base_ + 64 : 0;
       const size_t capacity = std::max({kept + units + (kept + units) / 8, 2 * capacity_, rest});
-      auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
-      std::copy_n(window_.get(), kept, grown.get());
+      auto grown = std::make_unique_for_overwrite<char16_t[]>(1 + capacity);
+      if (window_) std::copy_n(window_.get(), 1 + kept, grown.get());
       window_ = std::move(grown);
       capacity_ = capacity;
     }
-    return window_.get() + kept;
+    return Front() + kept;
   }
   void Decoded(size_t written) {
-    const automation::TextView text(window_.get(), written - base_);
+    const automation::TextView text(Front(), written - base_);
     size_t freeFrom = kNone;
     const size_t start = LastLineStart(text, freeFrom);
     if (start == 0) {
       searched_ = text.size();
       return CutLongLine(text, freeFrom);
     }
-    convert_(text.substr(0, start));
+    convert_(text.substr(0, start), Around(text));
     HandedOn(start, text.size());
     searched_ = 0;
     if (cutter_) {
       // The rest starts a line, and may hold line ends of lines that go on.
       noLineEnd_ = 0;
       cutter_->Restart();
-      CutLongLine(automation::TextView(window_.get(), text.size() - start));
+      CutLongLine(automation::TextView(Front(), text.size() - start));
     }
   }
-  void Finish(size_t written) { convert_(automation::TextView(window_.get(), written - base_)); }
+  void Finish(size_t written) {
+    const automation::TextView text(Front(), written - base_);
+    convert_(text, Around(text));
+  }
 
  private:
-  // The window's first `units` of `size` went on: the rest moves to its front.
+  // The window's text, after the last unit handed on (kept, so that a scan may read the unit in
+  // front of the next text where it stands).
+  char16_t* Front() const noexcept { return window_.get() + 1; }
+  // The window's `text`, with the unit in front of it once there is one.
+  automation::TextView Around(automation::TextView text) const noexcept {
+    return base_ > 0 ? automation::TextView(text.data() - 1, text.size() + 1) : text;
+  }
+
+  // The window's first `units` of `size` went on: the rest moves to its front, after the last.
   void HandedOn(size_t units, size_t size) {
-    std::copy(window_.get() + units, window_.get() + size, window_.get());
+    std::copy(Front() + units - 1, Front() + size, window_.get());
     base_ += units;
     if (noLineEnd_ != kNone) noLineEnd_ = noLineEnd_ > units ? noLineEnd_ - units : 0;
   }
@@ -324,7 +335,7 @@ class ConvertedWindow {
     noLineEnd_ = text.size();
     size_t handed = 0;
     while (const size_t cut = cutter_->Next(text.substr(handed))) {
-      convert_(text.substr(handed, cut));
+      convert_(text.substr(handed, cut), Around(text));
       handed += cut;
       cutter_->Restart();
     }
@@ -388,7 +399,7 @@ class ConvertedWindow {
   }
   static constexpr size_t kNone = ~size_t{0};
 
-  const std::function<void(automation::TextView)>& convert_;
+  const StreamedConversion& convert_;
   const size_t fileBytes_;
   LongLineCutter* const cutter_;
   size_t noLineEnd_ = 0;  // the window's front holds no CR LF up to here; kNone: it holds one
@@ -521,7 +532,7 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
 }  // namespace
 
 StreamOutcome ConvertStreamed(files::InputFile& file, std::string_view codePage,
-                              const std::function<void(automation::TextView)>& convert,
+                              const StreamedConversion& convert,
                               const StreamOptions& options, LongLineCutter* cutter) {
   ConvertedWindow window(convert, file.Size(), cutter);
   size_t units = 0;

@@ -60,6 +60,10 @@ enum class StreamOutcome : uint8_t { Appended, HoldsNul, NeedsWholeFile };
 StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std::string_view codePage,
                              const StreamOptions& options = StreamOptions());
 
+// Takes a text that ConvertStreamed hands on, within the units decoded around it (`around`, which
+// holds it), which may be read while it converts.
+using StreamedConversion = std::function<void(automation::TextView text, automation::TextView around)>;
+
 // The text AppendStreamed would append for `file`, handed to `convert` on the calling thread as it
 // is decoded, in texts that end where a line starts and no line in front goes on past (a stretch
 // of lines, the last one of them up to the text end; empty when the text ends with a line end),
@@ -70,7 +74,7 @@ StreamOutcome AppendStreamed(StringBuilder& builder, files::InputFile& file, std
 // that changes under the reading is error 57 when it shows; errors of `convert` go through.
 // With a `cutter`, a line of its own longer than a piece goes on in texts that end at its cuts.
 StreamOutcome ConvertStreamed(files::InputFile& file, std::string_view codePage,
-                              const std::function<void(automation::TextView)>& convert,
+                              const StreamedConversion& convert,
                               const StreamOptions& options = StreamOptions(), LongLineCutter* cutter = nullptr);
 
 // AppendInputFile with `options`: tests force short stretches, or the whole-buffer path.

@@ -147,9 +147,9 @@ struct VbLongLineMasks : VbMaskQueries<VbLongLineMasks> {
   }
 }
 
-// The line at `p` classified into `masks`: its length (the position of its CR), or kNoLine.
-template <class Scan, class Masks = VbLineMasks>
-size_t ClassifyLine(const char16_t* p, size_t readable, Masks& masks) {
+// ClassifyLine, and with kToEnd ClassifyLineUpTo, whose line ends at `end` at the latest.
+template <class Scan, class Masks, bool kToEnd>
+size_t ClassifyLineWith(const char16_t* p, size_t readable, Masks& masks, size_t end) {
   constexpr size_t block = Scan::kBlock;
   static_assert(64 % block == 0 && block <= 32);
   constexpr uint32_t all = static_cast<uint32_t>((uint64_t{1} << block) - 1);
@@ -158,7 +158,10 @@ size_t ClassifyLine(const char16_t* p, size_t readable, Masks& masks) {
   for (size_t k = 0; k < Masks::kUnits && k + block <= readable; k += block) {
     scan::VbUnitBits bits = Scan::ClassifyVb(p + k);
     const unsigned shift = k & 63;
-    // The units of the line: up to its CR.
+    // The units of the line: up to its CR (or its end, which stands as a CR would).
+    if constexpr (kToEnd) {
+      if (end - k < block) bits.cr |= 1u << (end - k);
+    }
     const uint32_t keep = bits.cr ? (1u << __builtin_ctz(bits.cr)) - 1 : all;
     if (const uint32_t high = bits.high & keep) {
       ClassifyHighUnits(p + k, high, bits);
@@ -180,7 +183,10 @@ size_t ClassifyLine(const char16_t* p, size_t readable, Masks& masks) {
     name = nonBlank = quote = hard = escape = 0;
     if (!bits.cr) continue;
     const size_t n = k + static_cast<size_t>(__builtin_ctz(bits.cr));
-    if (n + scan::kCopyOverrun > readable || p[n + 1] != u'\n') return VbLineMasks::kNoLine;
+    // A CR's LF must stand within the line's text.
+    const bool lineEnd = !kToEnd || n != end;
+    if (n + scan::kCopyOverrun > readable || (lineEnd && ((kToEnd && n + 1 == end) || p[n + 1] != u'\n')))
+      return VbLineMasks::kNoLine;
     masks.words = w + 1;
     masks.anyWide = wide != 0;
     uint64_t carry = 0;  // the last unit of the word before is a name
@@ -191,6 +197,19 @@ size_t ClassifyLine(const char16_t* p, size_t readable, Masks& masks) {
     return n;
   }
   return VbLineMasks::kNoLine;
+}
+
+// The line at `p` classified into `masks`: its length (the position of its CR), or kNoLine.
+template <class Scan, class Masks = VbLineMasks>
+size_t ClassifyLine(const char16_t* p, size_t readable, Masks& masks) {
+  return ClassifyLineWith<Scan, Masks, false>(p, readable, masks, 0);
+}
+
+// ClassifyLine for a line that ends at its CR, or at `end` (within the units readable, which go
+// on past it) without one: its length then is `end`.
+template <class Scan, class Masks = VbLineMasks>
+size_t ClassifyLineUpTo(const char16_t* p, size_t end, size_t readable, Masks& masks) {
+  return ClassifyLineWith<Scan, Masks, true>(p, readable, masks, end);
 }
 
 class VbBlockLexer {

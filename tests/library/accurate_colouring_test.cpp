@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -575,6 +576,49 @@ TEST(AccurateDifferential, BlockLinesEqualEscapedLines) {
     const std::array<Text, 3> texts = ConvertedThreeWays(source, tab, markup, options, table, lineBreak);
     ASSERT_EQ(texts[1], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
     ASSERT_EQ(texts[2], texts[0]) << automation::ToUtf8(source) << " tab " << automation::ToUtf8(tab);
+  }
+}
+
+// A piece of a text converted with the text around it readable (its lines read where they stand,
+// as the pieces of a long line are) gives what the piece alone gives: pieces that end inside a
+// name with a type character after it, start with a space after a letter, end with a CR that its
+// LF follows outside, or lie near the text end. The text is held in storage of exactly its
+// length, so that a read past it shows under the address sanitizer.
+TEST(AccurateDifferential, PiecesReadWithinTheirTextEqualPiecesAlone) {
+  KeyWordTable table;
+  for (const char16_t* k : {u"Dim", u"As", u"Long", u"Left$", u"Rem", u"Sub"}) table.Add(k, {});
+  table.Add(u"Get", {Variant(u"Property")});
+  const Text pieces[] = {u"Dim ", u"As ", u"Long", u"Left$", u"Left", u"$", u"x", u" ", u"  ", u"\t", u": ",
+                         u":Rem x", u"' c _", u"\"a: b\"", u"\"", u"&", u"<", u"\u00E9", u"\u00A0", u"\uAC00",
+                         u" _", u"[x y]", u"Property Get ", u"\r\n", u"\r", u"10 ",
+                         u"abcdefghijklmnopqrstuvwxyz0123456789"};
+  std::mt19937 random(41);
+  for (int round = 0; round < 2000; ++round) {
+    Text built;
+    const size_t length = 1 + random() % (round % 10 == 0 ? 3000 : 300);
+    while (built.size() < length) built += pieces[random() % std::size(pieces)];
+    const auto units = std::make_unique<char16_t[]>(built.size());
+    std::copy(built.begin(), built.end(), units.get());
+    const TextView text(units.get(), built.size());
+    size_t begin = random() % text.size(), end = begin + random() % (text.size() - begin + 1);
+    if (round % 4 == 0) end = text.size() - random() % std::min<size_t>(text.size() - begin + 1, 40);
+    const TextView piece = text.substr(begin, end - begin);
+    const Markup markup{u"<k>", u"<c>", u"</>", u"<hr>", random() % 2 == 0};
+    ConversionOptions options;
+    options.accurate = true;
+    options.vbNet = random() % 2;
+    options.codeString = random() % 2 ? u"<s>" : u"";
+    options.widestVectors = random() % 2;
+    const TextView tab = random() % 2 ? TextView(u"    ") : TextView(u"\t");
+    auto converted = [&](TextView within) {
+      options.within = within;
+      StringBuilder out;
+      CodeWriter writer(out, u"");
+      ConvertWithOptions(piece, tab, markup, options, table, writer);
+      writer.Finish();
+      return out.ToString();
+    };
+    ASSERT_EQ(converted(text), converted(TextView())) << automation::ToUtf8(built) << " from " << begin << " to " << end;
   }
 }
 

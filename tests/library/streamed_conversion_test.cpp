@@ -356,7 +356,7 @@ TEST(StreamedConversion, LongLinesGoOnInPiecesAsTheyAreRead) {
     size_t longest = 0, cutInside = 0;
     ASSERT_EQ(ConvertStreamed(
                   input, "",
-                  [&](TextView text) {
+                  [&](TextView text, TextView) {
                     handed += text;
                     longest = std::max(longest, text.size());
                     if (handed.size() == whole.size() || text.ends_with(u"\r\n")) return;

@@ -114,7 +114,7 @@ Handed HandedOn(TextView path, std::string_view codePage, const StreamOptions& o
   Handed handed;
   try {
     files::InputFile file(path);
-    handed.outcome = ConvertStreamed(file, codePage, [&](TextView text) { handed.texts.emplace_back(text); }, options);
+    handed.outcome = ConvertStreamed(file, codePage, [&](TextView text, TextView) { handed.texts.emplace_back(text); }, options);
   } catch (const Error& error) {
     handed.error = error.Number();
   }
