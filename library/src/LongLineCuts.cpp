@@ -475,18 +475,13 @@ void CutLine(const char16_t* p, size_t begin, size_t end, const KeyWordTable& ke
   if (!walk.remStatement && cuts.size() == cutsBefore) CutLineAtBlanks(p, begin, end, keyWords, pieceUnits, cuts);
 }
 
-// A line's search for its end that went on past its first stretch: the stretches of
-// `stretchUnits` from its start were searched on the crew's threads, each counting its quotes too.
-struct LineSearch {
-  size_t lineStart = SIZE_MAX;
-  std::vector<uint8_t> oddQuotes;  // of each stretch in front of the one that holds the line end
-};
+}  // namespace
 
-// FindLineEnd for the line at `lineStart` in a piece that ends at `end`: the first stretch on the
-// calling thread, and the rest, if it holds no line end, on the crew's threads, which note the
-// quotes of each stretch in `search` as they go.
 size_t FindLongLineEnd(const char16_t* p, size_t lineStart, size_t end, size_t stretchUnits, TaskCrew& crew,
                        LineSearch& search) {
+  if (search.lineStart == lineStart && search.stretchUnits == stretchUnits &&
+      (search.lineEnd + 2 <= end || (search.lineEnd == end && search.bound == end)))
+    return search.lineEnd;
   // A CR at the stretch's last unit, and its LF after it, end the line too.
   const size_t firstBound = std::min(end, lineStart + stretchUnits + 1);
   const size_t first = FindLineEnd(p, lineStart, firstBound);
@@ -494,6 +489,8 @@ size_t FindLongLineEnd(const char16_t* p, size_t lineStart, size_t end, size_t s
   const size_t stretches = (end - lineStart + stretchUnits - 1) / stretchUnits;
   std::vector<size_t> lineEnds(stretches);
   search.lineStart = lineStart;
+  search.stretchUnits = stretchUnits;
+  search.bound = end;
   search.oddQuotes.assign(stretches, 0);
   crew.Run(stretches, [&](size_t, size_t s) {
     const size_t from = lineStart + s * stretchUnits;
@@ -503,10 +500,17 @@ size_t FindLongLineEnd(const char16_t* p, size_t lineStart, size_t end, size_t s
     lineEnds[s] = found == to ? end : found;
     search.oddQuotes[s] = odd;
   });
-  for (size_t found : lineEnds)
-    if (found != end) return found;
-  return end;
+  search.lineEnd = end;
+  for (size_t found : lineEnds) {
+    if (found != end) {
+      search.lineEnd = found;
+      break;
+    }
+  }
+  return search.lineEnd;
 }
+
+namespace {
 
 // CutLine for a line of more than `stretchUnits` units, its stretches walked on the crew's
 // threads, each from its start with the string state that the quotes in front of it give, which
@@ -684,13 +688,14 @@ size_t LongLineCutter::Next(TextView line) {
 
 std::vector<size_t> CutsInsideLongLines(TextView source, std::vector<size_t> boundaries, const KeyWordTable& keyWords,
                                         bool separator, size_t pieceUnits, size_t workers, size_t stretchUnits,
-                                        bool skipAhead, TaskCrew* sharedCrew) {
+                                        bool skipAhead, TaskCrew* sharedCrew, LineSearch* lineSearch) {
   stretchUnits = std::max<size_t>(stretchUnits, 1);
   // Without a crew given, one of its own: its threads start with the first line searched in stretches.
   std::optional<TaskCrew> ownCrew;
   if (workers >= 2 && !sharedCrew) ownCrew.emplace(workers);
   TaskCrew* const crew = sharedCrew ? sharedCrew : ownCrew ? &*ownCrew : nullptr;
-  LineSearch search;
+  LineSearch ownSearch;
+  LineSearch& search = lineSearch ? *lineSearch : ownSearch;
   return CutLongLines(
       source, std::move(boundaries), separator, pieceUnits, false,
       [&](const char16_t* p, size_t begin, size_t end) {

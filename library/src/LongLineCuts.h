@@ -34,6 +34,24 @@ class TaskCrew;
 // a line of several MB, so that they share the search out evenly.
 inline constexpr size_t kCutStretchUnits = size_t{256} << 10;
 
+// A long line's search for its end that went on past its first stretch: the stretches of
+// `stretchUnits` from its start were searched on a crew's threads, each counting its quotes too,
+// which the walk for its cuts takes the string state at each stretch from.
+struct LineSearch {
+  size_t lineStart = SIZE_MAX;
+  size_t stretchUnits = 0;
+  size_t bound = 0;    // searched up to here
+  size_t lineEnd = 0;  // its CR, or `bound`
+  std::vector<uint8_t> oddQuotes;  // of each stretch in front of the one that holds the line end
+};
+
+// FindLineEnd for the line at `lineStart` before `end`: the first stretch on the calling thread,
+// and the rest, if it holds no line end, on the crew's threads, which note the quotes of each
+// stretch in `search` as they go. A search that `search` already holds for the line is not done
+// again.
+size_t FindLongLineEnd(const char16_t* p, size_t lineStart, size_t end, size_t stretchUnits, TaskCrew& crew,
+                       LineSearch& search);
+
 // `boundaries` (line starts, ascending, from StatelessLineStarts) with cuts added inside the lines
 // longer than `pieceUnits` of the pieces longer than twice that, each at the first place fit for a
 // cut `pieceUnits` units or more after the line start or the last cut. With several `workers`, a
@@ -42,12 +60,13 @@ inline constexpr size_t kCutStretchUnits = size_t{256} << 10;
 // a line's end is searched on the workers too, once its first stretch holds none. `skipAhead`: the
 // colons in front of the place the next cut is tried at are passed over sixteen units at a time
 // where no Rem, comment or bracketed name is near (SSE2); without, each is read. Either way the
-// same cuts. The workers are those of `crew` (with `workers` of them) when one is given.
+// same cuts. The workers are those of `crew` (with `workers` of them) when one is given; a line
+// whose search `lineSearch` holds (from PieceBoundaries) is not searched again.
 std::vector<size_t> CutsInsideLongLines(automation::TextView source, std::vector<size_t> boundaries,
                                         const KeyWordTable& keyWords, bool separator,
                                         size_t pieceUnits = kPieceUnits, size_t workers = 1,
                                         size_t stretchUnits = kCutStretchUnits, bool skipAhead = true,
-                                        TaskCrew* crew = nullptr);
+                                        TaskCrew* crew = nullptr, LineSearch* lineSearch = nullptr);
 
 // The same for the seed colorizer, which reads no strings and carries nothing from line to line:
 // cuts just after a space, in front of a letter, before the line's first comment marker ("'" or

@@ -359,7 +359,8 @@ bool HoldsLineEndUnit(const Markup& markup) {
 
 }  // namespace
 
-std::vector<size_t> PieceBoundaries(TextView source, TaskCrew* crew, size_t pieceUnits) {
+std::vector<size_t> PieceBoundaries(TextView source, TaskCrew* crew, size_t pieceUnits, LineSearch* longLine,
+                                    size_t stretchUnits) {
   pieceUnits = std::max<size_t>(pieceUnits, 1);
   const char16_t* const p = source.data();
   std::vector<size_t> targets;
@@ -379,11 +380,23 @@ std::vector<size_t> PieceBoundaries(TextView source, TaskCrew* crew, size_t piec
     if (cr != bound) starts[t] = cr + 2;
   };
   size_t t = 0;
+  bool lineSearched = false;
   while (t < targets.size()) {
     search(t);
+    if (starts[t] != kNone || !crew) {
+      ++t;
+      continue;
+    }
     // No line end before the next target: a line that may run on for long, and the crew
-    // searches the rest.
-    if (starts[t++] == kNone && crew) break;
+    // searches the rest; or, the first time, that line to its end.
+    if (!longLine || lineSearched) break;
+    lineSearched = true;
+    size_t lineStart = t > 0 ? starts[t - 1] : 0;
+    for (size_t cr = FindLineEnd(p, lineStart, targets[t]); cr < targets[t]; cr = FindLineEnd(p, cr + 2, targets[t]))
+      lineStart = cr + 2;
+    const size_t lineEnd = FindLongLineEnd(p, lineStart, source.size(), stretchUnits, *crew, *longLine);
+    const size_t next = lineEnd == source.size() ? lineEnd : lineEnd + 2;
+    while (t < targets.size() && targets[t] <= next) starts[t++] = next;
   }
   if (t < targets.size()) {
     constexpr size_t kTargetsPerTask = 4;
@@ -423,14 +436,18 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
   std::optional<TaskCrew> crew;
   if (workers > 1) crew.emplace(workers);
   TaskCrew* const searchers = crew ? &*crew : nullptr;
-  std::vector<size_t> boundaries = StatelessLineStarts(source, PieceBoundaries(source, searchers));
+  // The first long line's search for its end is kept for its cuts.
+  LineSearch longLine;
+  const bool cuts = !options.lineNumbers && options.accurate;
+  std::vector<size_t> boundaries = StatelessLineStarts(
+      source, PieceBoundaries(source, searchers, kPieceUnits, cuts ? &longLine : nullptr, kCutStretchUnits));
   boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
   // A long line falls on several workers only where it can be cut. A piece numbers the lines that
   // start in it, so numbered lines stay whole.
   if (!options.lineNumbers) {
     if (options.accurate) {
       boundaries = CutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator, kPieceUnits, workers,
-                                       kCutStretchUnits, true, searchers);
+                                       kCutStretchUnits, true, searchers, &longLine);
     } else if (!HoldsLineEndUnit(markup)) {
       boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
     }

@@ -87,12 +87,15 @@ size_t ConversionWorkers(size_t sourceUnits);
 std::vector<size_t> LineStartsAtOrAfter(automation::TextView source, std::span<const size_t> targets);
 
 class TaskCrew;
+struct LineSearch;
 
 // LineStartsAtOrAfter for targets every `pieceUnits` units, without the repeats. A line that runs
 // on past a target is searched on the threads of `crew`, when one is given, from the first target
-// it holds on.
+// it holds on; with `longLine`, the first such line is searched as CutsInsideLongLines searches
+// it, from its start in stretches of `stretchUnits`, kept in `longLine` for the cuts.
 std::vector<size_t> PieceBoundaries(automation::TextView source, TaskCrew* crew = nullptr,
-                                    size_t pieceUnits = kPieceUnits);
+                                    size_t pieceUnits = kPieceUnits, LineSearch* longLine = nullptr,
+                                    size_t stretchUnits = 0);
 
 // The same boundaries, each moved on past any line that may carry the accurate lexer's state into
 // the next (one that ends in "_" and blanks): a piece then starts, as the text does, with no

@@ -6,6 +6,7 @@
 #include "CodeWriter.h"
 #include "KeyWordTable.h"
 #include "LineColorizer.h"
+#include "LongLineCuts.h"
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
 #include "ParallelTasks.h"
@@ -103,9 +104,12 @@ TEST(ParallelConversion, PieceBoundariesMoveToTheNextLineStart) {
 }
 
 // Targets every few units: the line starts LineStartsAtOrAfter gives, without repeats, whether
-// the lines that run on past a target are searched on one thread or on a crew's.
+// the lines that run on past a target are searched on one thread or on a crew's, and whether the
+// first is searched to its end for its cuts, which then are the cuts of a search of their own.
 TEST(ParallelConversion, PieceBoundariesOnACrewAreThoseOfOneSearch) {
-  static const char16_t* const kParts[] = {u"a", u"bc d", u"\r\n", u"\r", u"\n", u"\r\n\r\n", u"\"", u"xxxxxxxxxxxxxxxxxxxxxxxxx"};
+  static const char16_t* const kParts[] = {u"a",      u"bc d", u"\r\n", u"\r", u"\n", u"\r\n\r\n", u"\"",
+                                           u"x = 1: ", u"xxxxxxxxxxxxxxxxxxxxxxxxx"};
+  const KeyWordTable table = Table();
   std::mt19937 random(91);
   TaskCrew crew(3);
   for (int round = 0; round < 300; ++round) {
@@ -118,6 +122,13 @@ TEST(ParallelConversion, PieceBoundariesOnACrewAreThoseOfOneSearch) {
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     ASSERT_EQ(PieceBoundaries(source, nullptr, pieceUnits), expected) << automation::ToUtf8(source);
     ASSERT_EQ(PieceBoundaries(source, &crew, pieceUnits), expected) << automation::ToUtf8(source);
+    const size_t stretch = 1 + random() % 30;
+    LineSearch longLine;
+    ASSERT_EQ(PieceBoundaries(source, &crew, pieceUnits, &longLine, stretch), expected) << automation::ToUtf8(source);
+    const std::vector<size_t> starts = StatelessLineStarts(source, expected);
+    ASSERT_EQ(CutsInsideLongLines(source, starts, table, false, pieceUnits, 3, stretch, true, &crew, &longLine),
+              CutsInsideLongLines(source, starts, table, false, pieceUnits, 3, stretch, true, &crew))
+        << automation::ToUtf8(source);
   }
 }
 
