@@ -53,7 +53,8 @@ void ConvertPiece(TextView source, size_t index, const PieceConversion& convert,
 }
 
 void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
-                     TextView lineBreak, PieceSink& out, std::span<const size_t> boundaries, size_t workers);
+                     TextView lineBreak, PieceSink& out, std::span<const size_t> boundaries, size_t workers,
+                     TaskCrew* crew = nullptr);
 
 // Bytes of ready pieces taken together at most, about: per write, a file system's fixed costs
 // (locking the file, its times) weigh little next to copying a MiB.
@@ -124,7 +125,7 @@ void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const M
 
 void ConvertWithOptionsInPieces(TextView source, TextView tabReplacement, const Markup& markup,
                                 const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
-                                PieceSink& out, std::span<const size_t> boundaries, size_t workers) {
+                                PieceSink& out, std::span<const size_t> boundaries, size_t workers, TaskCrew* crew) {
   // Each piece numbers on from the lines before it, as wide as the whole text's last number.
   std::vector<size_t> firstLines;
   size_t lastLine = 0;
@@ -150,13 +151,14 @@ void ConvertWithOptionsInPieces(TextView source, TextView tabReplacement, const 
         }
         ConvertWithOptions(piece, tabReplacement, markup, pieceOptions, table, writer);
       },
-      keyWords, lineBreak, out, boundaries, workers);
+      keyWords, lineBreak, out, boundaries, workers, crew);
 }
 
 namespace {
 
 void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyWordTable& keyWords,
-                     TextView lineBreak, PieceSink& out, std::span<const size_t> boundaries, size_t workers) {
+                     TextView lineBreak, PieceSink& out, std::span<const size_t> boundaries, size_t workers,
+                     TaskCrew* crew) {
   // Boundaries at the text end, where no line start follows the last target, make empty pieces
   // that would each cost a conversion and a batch of their own.
   while (!boundaries.empty() && boundaries.back() >= source.size()) boundaries = boundaries.first(boundaries.size() - 1);
@@ -274,9 +276,12 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
     }
   };
 
-  // Declared last, so the workers are stopped and joined before anything they use goes.
+  // Declared last, so the workers are stopped and joined before anything they use goes. A crew's
+  // helpers, started for the searches before, take the pieces instead of new threads.
   struct Threads {
     std::vector<std::thread> running;
+    TaskCrew* crew;
+    bool crewWorks;
     std::mutex& lock;
     std::condition_variable& roomFreed;
     bool& stop;
@@ -287,16 +292,26 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
       }
       roomFreed.notify_all();
       for (std::thread& thread : running) thread.join();
+      if (!crewWorks) return;
+      try {
+        crew->Finish();
+      } catch (...) {  // the workers keep their errors in their pieces: none comes here
+      }
     }
-  } threads{{}, lock, roomFreed, stop};
-  for (size_t w = 0; w < workers; ++w) {
-    try {
-      threads.running.emplace_back(work, w);
-    } catch (const std::system_error&) {
-      break;  // fewer workers; none at all is handled below
+  } threads{{}, crew, false, lock, roomFreed, stop};
+  const auto crewTask = [&](size_t, size_t worker) { work(worker); };
+  if (crew) {
+    threads.crewWorks = crew->RunBehind(workers, crewTask);
+  } else {
+    for (size_t w = 0; w < workers; ++w) {
+      try {
+        threads.running.emplace_back(work, w);
+      } catch (const std::system_error&) {
+        break;  // fewer workers; none at all is handled below
+      }
     }
   }
-  if (threads.running.empty()) {
+  if (threads.running.empty() && !threads.crewWorks) {
     ConvertInPieces(source, convert, keyWords, lineBreak, out, boundaries, 1);
     return;
   }
@@ -452,8 +467,8 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
       boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
     }
   }
-  if (crew) crew->Dismiss();
-  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers);
+  ConvertWithOptionsInPieces(source, tabReplacement, markup, options, keyWords, lineBreak, out, boundaries, workers,
+                             searchers);
   return true;
 }
 

@@ -118,11 +118,12 @@ void EscapeAndColorizeInPieces(automation::TextView source, automation::TextView
 // The same for what ConvertWithOptions through a CodeWriter with `lineBreak` appends, for
 // options with line ends that stay put, converting the pieces that `boundaries` (from
 // StatelessLineStarts; without line numbers also CutsInsideLongLines, or SeedCutsInsideLongLines)
-// cut on `workers` threads; line numbers count on from piece to piece.
+// cut on `workers` threads (the helpers of `crew`, when one is given); line numbers count on from
+// piece to piece.
 void ConvertWithOptionsInPieces(automation::TextView source, automation::TextView tabReplacement,
                                 const Markup& markup, const ConversionOptions& options, const KeyWordTable& keyWords,
                                 automation::TextView lineBreak, PieceSink& out,
-                                std::span<const size_t> boundaries, size_t workers);
+                                std::span<const size_t> boundaries, size_t workers, TaskCrew* crew = nullptr);
 
 // The same with pieces of about kPieceUnits and ConversionWorkers(source.size()) workers, one
 // included; returns false, having done nothing, for a source below `minUnits` (the caller then

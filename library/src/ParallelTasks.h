@@ -48,10 +48,11 @@ void RunTasks(size_t tasks, size_t workers, const Task& task) {
 // Worker 0 is the calling thread, which checks for an interruption (the script's limits, installed
 // for it alone) before each task it takes. After an error no task starts, and Run raises the first
 // once every thread is done. The helpers start at the first Run that needs them and stop when the
-// crew goes, so that a second round costs no threads.
+// crew goes, so that a second round costs no threads. RunBehind hands a round to the helpers
+// alone, for a calling thread with work of its own.
 class TaskCrew {
  public:
-  explicit TaskCrew(size_t workers) : workers_(std::max<size_t>(workers, 1)) { helpers_.reserve(workers_ - 1); }
+  explicit TaskCrew(size_t workers) : workers_(std::max<size_t>(workers, 1)) { helpers_.reserve(workers_); }
   TaskCrew(const TaskCrew&) = delete;
   TaskCrew& operator=(const TaskCrew&) = delete;
   ~TaskCrew() {
@@ -71,6 +72,31 @@ class TaskCrew {
 
   template <class Task>
   void Run(size_t tasks, const Task& task) {
+    Start(tasks, task, 1);
+    Work(0);
+    Finish();
+  }
+
+  // Run on the helpers alone, up to `workers` of them, while the calling thread goes on until it
+  // calls Finish (before `task` goes): whether any helper took part (if none could start, no task
+  // runs, and Finish has nothing to wait for).
+  template <class Task>
+  bool RunBehind(size_t tasks, const Task& task) {
+    Start(tasks, task, 0);
+    return !helpers_.empty();
+  }
+  // Waits for the helpers' round, and raises the first error of its tasks.
+  void Finish() {
+    std::unique_lock<std::mutex> hold(lock_);
+    finished_.wait(hold, [&] { return busy_ == 0; });
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  }
+
+ private:
+  // A round's tasks handed to the helpers, with threads started up to the workers that take
+  // part, `caller` of them the calling thread.
+  template <class Task>
+  void Start(size_t tasks, const Task& task, size_t caller) {
     {
       std::lock_guard<std::mutex> hold(lock_);
       run_ = [](const void* context, size_t worker, size_t t) { (*static_cast<const Task*>(context))(worker, t); };
@@ -83,7 +109,7 @@ class TaskCrew {
       busy_ = helpers_.size();
     }
     started_.notify_all();
-    while (helpers_.size() + 1 < std::min(workers_, tasks)) {
+    while (helpers_.size() + caller < std::min(workers_, tasks)) {
       {
         std::lock_guard<std::mutex> hold(lock_);
         ++busy_;  // a new helper takes part in this round
@@ -93,17 +119,12 @@ class TaskCrew {
       } catch (...) {
         std::lock_guard<std::mutex> hold(lock_);
         --busy_;
-        workers_ = helpers_.size() + 1;  // fewer threads do the same work
+        workers_ = helpers_.size() + caller;  // fewer threads do the same work
         break;
       }
     }
-    Work(0);
-    std::unique_lock<std::mutex> hold(lock_);
-    finished_.wait(hold, [&] { return busy_ == 0; });
-    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
   }
 
- private:
   void Help(size_t worker) {
     size_t seen = 0;
     for (;;) {

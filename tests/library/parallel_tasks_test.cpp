@@ -1,0 +1,68 @@
+#include "ParallelTasks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace vindral {
+namespace {
+
+// Every task of every round runs once; an error stops the round and comes out of Run, and the
+// crew runs the next round in full.
+TEST(TaskCrew, RoundsRunEveryTaskOnceAndRaiseTheFirstError) {
+  TaskCrew crew(4);
+  for (size_t tasks : {1u, 3u, 50u}) {
+    std::vector<std::atomic<int>> runs(tasks);
+    crew.Run(tasks, [&](size_t, size_t t) { ++runs[t]; });
+    for (size_t t = 0; t < tasks; ++t) EXPECT_EQ(runs[t].load(), 1) << t << " of " << tasks;
+  }
+  EXPECT_THROW(crew.Run(20, [](size_t, size_t t) {
+    if (t == 5) throw std::runtime_error("task 5");
+  }),
+               std::runtime_error);
+  std::atomic<size_t> done{0};
+  crew.Run(20, [&](size_t, size_t) { ++done; });
+  EXPECT_EQ(done.load(), 20u);
+}
+
+// A round run behind leaves the calling thread free: here it hands the tasks what they wait for,
+// which a round it took part in could not wait for. The helpers of an earlier round take it, up
+// to the crew's count, and Finish raises a task's error.
+TEST(TaskCrew, RoundBehindRunsOnTheHelpersWhileTheCallerWorks) {
+  TaskCrew crew(3);
+  crew.Run(3, [](size_t, size_t) {});
+  std::mutex lock;
+  std::condition_variable opened;
+  bool open = false;
+  std::atomic<int> ran{0};
+  std::atomic<bool> onCaller{false};
+  const std::thread::id caller = std::this_thread::get_id();
+  const auto task = [&](size_t, size_t) {
+    if (std::this_thread::get_id() == caller) onCaller = true;
+    std::unique_lock<std::mutex> hold(lock);
+    opened.wait(hold, [&] { return open; });
+    ++ran;
+  };
+  ASSERT_TRUE(crew.RunBehind(3, task));
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    open = true;
+  }
+  opened.notify_all();
+  crew.Finish();
+  EXPECT_EQ(ran.load(), 3);
+  EXPECT_FALSE(onCaller.load());
+
+  ASSERT_TRUE(crew.RunBehind(4, [](size_t, size_t t) {
+    if (t == 2) throw std::runtime_error("task 2");
+  }));
+  EXPECT_THROW(crew.Finish(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vindral
