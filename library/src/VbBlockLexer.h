@@ -46,6 +46,16 @@ struct VbMaskQueries {
     }
     return (w << 6) | static_cast<size_t>(__builtin_ctzll(bits));
   }
+  // Whether a bit of [from, to) is set (from < to, both within the line or at its end).
+  bool AnyIn(const uint64_t* mask, size_t from, size_t to) const noexcept {
+    const size_t first = from >> 6, last = (to - 1) >> 6;
+    const uint64_t head = ~uint64_t{0} << (from & 63), tail = ~uint64_t{0} >> (63 - ((to - 1) & 63));
+    if (first == last) return mask[first] & head & tail;
+    if (mask[first] & head) return true;
+    for (size_t w = first + 1; w < last; ++w)
+      if (mask[w]) return true;
+    return mask[last] & tail;
+  }
   // The end of the run of names that holds `i`.
   size_t NameEnd(size_t i) const noexcept {
     const uint64_t* const name = Self().name;
@@ -84,6 +94,7 @@ struct VbLineMasks : VbMaskQueries<VbLineMasks> {
   uint64_t quote[kWords];     // '"'
   uint64_t events[kWords];    // where the walk stops: the first unit of a run of names, '"', "'", "["
   uint64_t escape[kWords];    // what the standard escaping rewrites: tab, "&", "<", ">", 128 to 32767
+  uint64_t high[kWords];      // codes from 127 up
   size_t words;               // words in use
   bool anyWide;               // a unit of the line is from 127 up: its walk asks after such codes
 
@@ -100,6 +111,7 @@ struct VbLongLineMasks : VbMaskQueries<VbLongLineMasks> {
   uint64_t* quote = nullptr;
   uint64_t* events = nullptr;
   uint64_t* escape = nullptr;
+  uint64_t* high = nullptr;
   size_t words = 0;
   bool anyWide = false;
 
@@ -118,6 +130,7 @@ struct VbLongLineMasks : VbMaskQueries<VbLongLineMasks> {
     quote = nonBlank + capacity_;
     events = quote + capacity_;
     escape = events + capacity_;
+    high = escape + capacity_;
   }
 
   VbLongLineMasks() = default;
@@ -125,7 +138,7 @@ struct VbLongLineMasks : VbMaskQueries<VbLongLineMasks> {
   VbLongLineMasks& operator=(const VbLongLineMasks&) = delete;
 
  private:
-  static constexpr size_t kMasks = 5;
+  static constexpr size_t kMasks = 6;
   std::vector<uint64_t> storage_;
   size_t capacity_ = 0;
 };
@@ -153,7 +166,7 @@ size_t ClassifyLineWith(const char16_t* p, size_t readable, Masks& masks, size_t
   constexpr size_t block = Scan::kBlock;
   static_assert(64 % block == 0 && block <= 32);
   constexpr uint32_t all = static_cast<uint32_t>((uint64_t{1} << block) - 1);
-  uint64_t name = 0, nonBlank = 0, quote = 0, hard = 0, escape = 0;
+  uint64_t name = 0, nonBlank = 0, quote = 0, hard = 0, escape = 0, highUnits = 0;
   uint32_t wide = 0;  // units from 127 up
   for (size_t k = 0; k < Masks::kUnits && k + block <= readable; k += block) {
     scan::VbUnitBits bits = Scan::ClassifyVb(p + k);
@@ -166,6 +179,7 @@ size_t ClassifyLineWith(const char16_t* p, size_t readable, Masks& masks, size_t
     if (const uint32_t high = bits.high & keep) {
       ClassifyHighUnits(p + k, high, bits);
       wide |= high;
+      highUnits |= uint64_t{high} << shift;
     }
     name |= uint64_t{bits.name & keep} << shift;
     nonBlank |= uint64_t{~bits.blank & keep} << shift;
@@ -180,7 +194,8 @@ size_t ClassifyLineWith(const char16_t* p, size_t readable, Masks& masks, size_t
     masks.quote[w] = quote;
     masks.events[w] = hard;
     masks.escape[w] = escape;
-    name = nonBlank = quote = hard = escape = 0;
+    masks.high[w] = highUnits;
+    name = nonBlank = quote = hard = escape = highUnits = 0;
     if (!bits.cr) continue;
     const size_t n = k + static_cast<size_t>(__builtin_ctz(bits.cr));
     // A CR's LF must stand within the line's text.
@@ -245,6 +260,8 @@ class VbBlockLexer {
       const size_t base = w << 6;
       if (i >= base + 64) continue;
       const uint64_t names = masks.name[w];
+      // Of a line with codes from 127 up: none in this word (most words of a long line).
+      const bool highsHere = kWide && masks.high[w] != 0;
       // Of the units from `i` on.
       uint64_t events = masks.events[w], nonBlank = masks.nonBlank[w];
       if (i > base) {
@@ -280,10 +297,12 @@ class VbBlockLexer {
           j = rest ? at + static_cast<size_t>(__builtin_ctzll(rest)) : masks.NameEnd(at);
           // A type character ends the name, unless a name follows it ("!" then is member
           // access). At the line end p[n] is its CR.
-          const VbClass after = kWide ? ClassOf(p[j]) : kVbClasses[p[j]];
+          // Within a word free of codes from 127 up, the name and the unit after it are ASCII.
+          const bool wideName = kWide && (highsHere || j >= base + 64);
+          const VbClass after = wideName && masks.Has(masks.high, j) ? ClassOf(p[j]) : kVbClasses[p[j]];
           const bool typeChar = after == VbClass::TypeChar && !masks.Has(masks.name, j + 1);
-          j += typeChar;
-          const bool ascii = !kWide || std::all_of(p + at, p + j, [](char16_t u) { return u < 128; });
+          const bool ascii = !wideName || !masks.AnyIn(masks.high, at, j);  // 127 is no name's
+          j += typeChar;  // a type character is ASCII
           // Rem in any case, its three units at once (units past the line end may be read): first,
           // as it is rare, where a statement start is common.
           uint64_t units;
