@@ -273,12 +273,13 @@ class VbBlockLexer {
         const size_t at = base + bit;
         // Between `i` and `at` stand punctuation and blanks: what a name after them is follows
         // from the last unit that is no blank.
+        // The word's own bits before `at` come first; the words before it only when a token ran
+        // on into it and no unit of it before `at` is one.
         size_t lastAt = VbLineMasks::kNoLine;
-        if (i >= base) {
-          if (const uint64_t between = nonBlank & ((uint64_t{1} << bit) - 1))
-            lastAt = base + 63 - static_cast<size_t>(__builtin_clzll(between));
-        } else {
-          lastAt = masks.LastNonBlank(i, at);
+        if (const uint64_t between = nonBlank & ((uint64_t{1} << bit) - 1)) {
+          lastAt = base + 63 - static_cast<size_t>(__builtin_clzll(between));
+        } else if (i < base) {
+          lastAt = masks.LastNonBlank(i, base);
         }
         bool member = false, statement = statementAfter;
         char16_t last = 0;
