@@ -119,7 +119,7 @@ class TaskCrew {
       } catch (...) {
         std::lock_guard<std::mutex> hold(lock_);
         --busy_;
-        workers_ = helpers_.size() + caller;  // fewer threads do the same work
+        workers_ = std::max<size_t>(helpers_.size() + caller, 1);  // fewer threads do the same work
         break;
       }
     }

@@ -307,7 +307,7 @@ class ConvertedWindow {
  private:
   // The window's text, after the last unit handed on (kept, so that a scan may read the unit in
   // front of the next text where it stands).
-  char16_t* Front() const noexcept { return window_.get() + 1; }
+  char16_t* Front() const noexcept { return window_ ? window_.get() + 1 : nullptr; }
   // The window's `text`, with the unit in front of it once there is one.
   automation::TextView Around(automation::TextView text) const noexcept {
     return base_ > 0 ? automation::TextView(text.data() - 1, text.size() + 1) : text;
