@@ -276,8 +276,9 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
     }
   };
 
-  // Declared last, so the workers are stopped and joined before anything they use goes. A crew's
-  // helpers, started for the searches before, take the pieces instead of new threads.
+  // A crew's helpers, started for the searches before, take the pieces instead of new threads.
+  const auto crewTask = [&](size_t, size_t worker) { work(worker); };
+  // Declared last, so the workers are stopped and joined before anything they use goes.
   struct Threads {
     std::vector<std::thread> running;
     TaskCrew* crew;
@@ -299,7 +300,6 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
       }
     }
   } threads{{}, crew, false, lock, roomFreed, stop};
-  const auto crewTask = [&](size_t, size_t worker) { work(worker); };
   if (crew) {
     threads.crewWorks = crew->RunBehind(workers, crewTask);
   } else {
