@@ -580,10 +580,10 @@ TEST(AccurateDifferential, BlockLinesEqualEscapedLines) {
 }
 
 // A piece of a text converted with the text around it readable (its lines read where they stand,
-// as the pieces of a long line are) gives what the piece alone gives: pieces that end inside a
-// name with a type character after it, start with a space after a letter, end with a CR that its
-// LF follows outside, or lie near the text end. The text is held in storage of exactly its
-// length, so that a read past it shows under the address sanitizer.
+// as the pieces of a long line are) gives what the piece alone gives, numbered or not: pieces
+// that end inside a name with a type character after it, start with a space after a letter, end
+// with a CR that its LF follows outside, or lie near the text end. The text is held in storage of
+// exactly its length, so that a read past it shows under the address sanitizer.
 TEST(AccurateDifferential, PiecesReadWithinTheirTextEqualPiecesAlone) {
   KeyWordTable table;
   for (const char16_t* k : {u"Dim", u"As", u"Long", u"Left$", u"Rem", u"Sub"}) table.Add(k, {});
@@ -609,6 +609,8 @@ TEST(AccurateDifferential, PiecesReadWithinTheirTextEqualPiecesAlone) {
     options.vbNet = random() % 2;
     options.codeString = random() % 2 ? u"<s>" : u"";
     options.widestVectors = random() % 2;
+    options.lineNumbers = random() % 4 == 0;
+    options.codeLineNumber = u"<n>";
     const TextView tab = random() % 2 ? TextView(u"    ") : TextView(u"\t");
     auto converted = [&](TextView within) {
       options.within = within;
