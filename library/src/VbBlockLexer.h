@@ -94,7 +94,7 @@ struct VbLineMasks : VbMaskQueries<VbLineMasks> {
   uint64_t quote[kWords];     // '"'
   uint64_t events[kWords];    // where the walk stops: the first unit of a run of names, '"', "'", "["
   uint64_t escape[kWords];    // what the standard escaping rewrites: tab, "&", "<", ">", 128 to 32767
-  uint64_t high[kWords];      // codes from 127 up
+  uint64_t high[kWords];      // codes from 127 up (written only when anyWide)
   size_t words;               // words in use
   bool anyWide;               // a unit of the line is from 127 up: its walk asks after such codes
 
@@ -178,6 +178,8 @@ size_t ClassifyLineWith(const char16_t* p, size_t readable, Masks& masks, size_t
     const uint32_t keep = bits.cr ? (1u << __builtin_ctz(bits.cr)) - 1 : all;
     if (const uint32_t high = bits.high & keep) {
       ClassifyHighUnits(p + k, high, bits);
+      // The words before the first such code hold none (a line of none keeps no such mask).
+      if (!wide) std::fill_n(masks.high, k >> 6, uint64_t{0});
       wide |= high;
       highUnits |= uint64_t{high} << shift;
     }
@@ -194,7 +196,7 @@ size_t ClassifyLineWith(const char16_t* p, size_t readable, Masks& masks, size_t
     masks.quote[w] = quote;
     masks.events[w] = hard;
     masks.escape[w] = escape;
-    masks.high[w] = highUnits;
+    if (wide) masks.high[w] = highUnits;
     name = nonBlank = quote = hard = escape = highUnits = 0;
     if (!bits.cr) continue;
     const size_t n = k + static_cast<size_t>(__builtin_ctz(bits.cr));
