@@ -301,7 +301,9 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
     }
   } threads{{}, crew, false, lock, roomFreed, stop};
   if (crew) {
+    // The crew's last round: its helpers end as they finish it, as threads of their own would.
     threads.crewWorks = crew->RunBehind(workers, crewTask);
+    crew->Dismiss();
   } else {
     for (size_t w = 0; w < workers; ++w) {
       try {

@@ -60,8 +60,9 @@ class TaskCrew {
     for (std::thread& helper : helpers_) helper.join();
   }
 
-  // Lets the helpers end now, to be joined when the crew goes: no round runs after. Ending takes
-  // them a while, which the calling thread need not wait for.
+  // Lets the helpers end once they are done with the round under way (at once when none is), to
+  // be joined when the crew goes: no round starts after. Ending takes them a while, which the
+  // calling thread need not wait for.
   void Dismiss() {
     {
       std::lock_guard<std::mutex> hold(lock_);
@@ -131,7 +132,7 @@ class TaskCrew {
       {
         std::unique_lock<std::mutex> hold(lock_);
         started_.wait(hold, [&] { return stop_ || round_ != seen; });
-        if (stop_) return;
+        if (round_ == seen) return;  // dismissed, with no round left to take part in
         seen = round_;
       }
       Work(worker);

@@ -64,5 +64,20 @@ TEST(TaskCrew, RoundBehindRunsOnTheHelpersWhileTheCallerWorks) {
   EXPECT_THROW(crew.Finish(), std::runtime_error);
 }
 
+// A crew dismissed while its helpers have a round under way (some not even woken for it yet) lets
+// them finish that round first.
+TEST(TaskCrew, DismissedHelpersFinishTheRoundUnderWay) {
+  for (int round = 0; round < 50; ++round) {
+    TaskCrew crew(4);
+    crew.Run(4, [](size_t, size_t) {});
+    std::atomic<size_t> ran{0};
+    const auto task = [&](size_t, size_t) { ++ran; };
+    ASSERT_TRUE(crew.RunBehind(40, task));
+    crew.Dismiss();
+    crew.Finish();
+    EXPECT_EQ(ran.load(), 40u);
+  }
+}
+
 }  // namespace
 }  // namespace vindral
