@@ -138,9 +138,9 @@ void KeyWordTable::IndexEntry(const Text& keyWord, int32_t entry, const EntryInf
   if (n == 0) std::fill(filter_.begin(), filter_.begin() + 128 * 32 / 64, ~uint64_t{0});
 }
 
-TextView KeyWordTable::LookupForm(TextView word) const {
-  form_.resize(word.size());
-  char16_t* out = form_.data();
+void KeyWordTable::MakeLookupForm(TextView word, Text& form) {
+  form.resize(word.size());
+  char16_t* out = form.data();
   bool ascii = true;
   for (char16_t c : word) {
     if (c == u',') continue;
@@ -148,8 +148,12 @@ TextView KeyWordTable::LookupForm(TextView word) const {
     else if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
     *out++ = c;
   }
-  form_.resize(static_cast<size_t>(out - form_.data()));
-  if (!ascii) automation::LowerInPlaceKeepingAsciiApart(form_);
+  form.resize(static_cast<size_t>(out - form.data()));
+  if (!ascii) automation::LowerInPlaceKeepingAsciiApart(form);
+}
+
+TextView KeyWordTable::LookupForm(TextView word) const {
+  MakeLookupForm(word, form_);
   return form_;
 }
 
@@ -257,16 +261,9 @@ KeyWordTable::Match KeyWordTable::Find(TextView word, WordPlace& place) const {
 
 int32_t KeyWordTable::LeadingEntry(TextView word) const {
   if (chains_.empty()) return -1;
-  // The lookup form, as LookupForm makes it, in a text of this call's own.
+  // The lookup form in a text of this call's own.
   Text form;
-  form.reserve(word.size());
-  bool ascii = true;
-  for (char16_t c : word) {
-    if (c == u',') continue;
-    if (c >= 128) ascii = false;
-    form.push_back(AsciiLower(c));
-  }
-  if (!ascii) automation::LowerInPlaceKeepingAsciiApart(form);
+  MakeLookupForm(word, form);
   // Of the keyword texts the form passes, the first entry in table order: each bucket's entries
   // are in table order.
   int32_t first = -1;

@@ -240,6 +240,8 @@ class KeyWordTable {
   void IndexEntry(const Text& keyWord, int32_t entry, const EntryInfo& info);
   Match Answer(const Bucket* const* candidates, size_t count, WordPlace& place) const;
   bool ContextPasses(const EntryInfo& info, WordPlace& place, bool& previousReady) const;
+  // The form a word is looked up in: without commas, in lower case (into form_ for LookupForm).
+  static void MakeLookupForm(TextView word, Text& form);
   TextView LookupForm(TextView word) const;
 
   std::vector<KeyWordEntry> entries_;

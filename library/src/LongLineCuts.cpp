@@ -108,14 +108,13 @@ inline __m128i PackBlock(const char16_t* p) noexcept {
 inline __m128i BytesAre(__m128i bytes, char c) noexcept { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
 inline uint32_t Bits(__m128i v) noexcept { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
 
-// Bit j set when the quotes of the block up to unit j, after `inString`, leave it inside a string
-// (a doubled quote toggles twice).
-inline uint32_t InsideStrings(uint32_t quotes, bool inString) noexcept {
-  quotes ^= quotes << 1;
-  quotes ^= quotes << 2;
-  quotes ^= quotes << 4;
-  quotes ^= quotes << 8;
-  return (quotes ^ (0u - static_cast<uint32_t>(inString))) & 0xFFFF;
+// Bit j set when the quotes of a block of kUnits units up to unit j (bit j of `quotes`), after
+// `inString`, leave it inside a string (a doubled quote toggles twice); no bits past the block.
+template <unsigned kUnits>
+inline uint64_t InsideStrings(uint64_t quotes, bool inString) noexcept {
+  for (unsigned shift = 1; shift < kUnits; shift <<= 1) quotes ^= quotes << shift;
+  quotes ^= 0 - uint64_t{inString};
+  return kUnits == 64 ? quotes : quotes & ((uint64_t{1} << kUnits) - 1);
 }
 
 // What a block of sixteen units holds for a walk over colons that enters it inside a string when
@@ -131,7 +130,7 @@ inline __m128i StopsAnywhere(__m128i bytes) noexcept {
 }
 
 inline ColonBlock ReadColonBlock(__m128i bytes, bool inString) noexcept {
-  const uint32_t inside = InsideStrings(Bits(BytesAre(bytes, '"')), inString);
+  const auto inside = static_cast<uint32_t>(InsideStrings<16>(Bits(BytesAre(bytes, '"')), inString));
   const uint32_t outside = ~inside & 0xFFFF;
   return {Bits(BytesAre(bytes, ':')) & outside, Bits(StopsAnywhere(bytes)) & outside, (inside >> 15) != 0};
 }
@@ -351,15 +350,7 @@ VINDRAL_AVX2 size_t SkipBlocksAvx2(const char16_t* p, size_t at, size_t to, Skip
   const __m256i lowerCase = _mm256_set1_epi8(0x20);
   for (; at + 64 <= to; at += 64) {
     const __m256i low = PackUnits(p + at), high = PackUnits(p + at + 32);
-    // Inside a string: after an odd number of quotes, from the step's start on.
-    uint64_t inside = Bits64(low, high, '"');
-    inside ^= inside << 1;
-    inside ^= inside << 2;
-    inside ^= inside << 4;
-    inside ^= inside << 8;
-    inside ^= inside << 16;
-    inside ^= inside << 32;
-    inside ^= 0 - uint64_t{skip.inString};
+    const uint64_t inside = InsideStrings<64>(Bits64(low, high, '"'), skip.inString);
     const __m256i lowStops = _mm256_or_si256(BytesAre(low, '\''), BytesAre(low, '['));
     const __m256i highStops = _mm256_or_si256(BytesAre(high, '\''), BytesAre(high, '['));
     const uint64_t stops = (Bits(lowStops) | uint64_t{Bits(highStops)} << 32) & ~inside;
@@ -523,7 +514,7 @@ void CutLineInStretches(const char16_t* p, size_t begin, size_t end, const KeyWo
   auto stretchBegin = [&](size_t s) { return begin + s * stretchUnits; };
   auto stretchEnd = [&](size_t s) { return std::min(end, stretchBegin(s) + stretchUnits); };
   std::vector<uint8_t> inString(stretches);
-  if (search.lineStart == begin && search.oddQuotes.size() >= stretches) {
+  if (search.lineStart == begin && search.stretchUnits == stretchUnits && search.oddQuotes.size() >= stretches) {
     std::copy_n(search.oddQuotes.begin(), stretches, inString.begin());
   } else {
     crew.Run(stretches, [&](size_t, size_t s) {
