@@ -25,16 +25,18 @@ namespace vindral {
 
 class ByteStream final : public PieceSink {
  public:
-  // With `gather`, the bytes of pieces taken together go on in one call, where no part of a
+  // With `gather`, the bytes of the pieces go on in calls of about a MiB, where no part of a
   // surrogate pair stands between them.
   ByteStream(TextEncoder& encoder, const ByteWriter& write, const ByteGatherer* gather = nullptr)
       : encoder_(encoder), write_(write), gather_(gather) {}
   ByteStream(const ByteStream&) = delete;
   ByteStream& operator=(const ByteStream&) = delete;
   // A conversion that failed leaves bytes the gatherer may still be writing: they go only after.
+  // The pieces in front of the failed one go on, as they would one at a time.
   ~ByteStream() {
-    if (handed_.empty()) return;
+    if (handed_.empty() && gathered_.empty()) return;
     try {
+      HandOnGathered();
       (*gather_)({});
     } catch (...) {  // the error of a document given up
     }
@@ -44,6 +46,7 @@ class ByteStream final : public PieceSink {
     if (encoder_.EncodesApart()) encoder_.EncodeApart(piece.text.View(), piece.bytes);
   }
   void Take(ConvertedPiece& piece) override {
+    HandOnGathered();
     if (encoder_.EncodesApart()) {
       Count(piece.bytes.units);
       encoder_.Join(piece.bytes, write_);
@@ -55,25 +58,28 @@ class ByteStream final : public PieceSink {
   bool TakesBytesOnly() const noexcept override { return encoder_.EncodesApart(); }
   void TakeAll(std::span<ConvertedPiece* const> pieces) override {
     if (!gather_ || !encoder_.EncodesApart()) return PieceSink::TakeAll(pieces);
-    gathered_.clear();
     for (ConvertedPiece* piece : pieces) {
       if (piece->bytes.head || piece->bytes.tail || encoder_.HoldsHalf()) {
-        HandOnGathered();
         Take(*piece);
         continue;
       }
       Count(piece->bytes.units);
       if (!piece->bytes.size) continue;
-      gathered_.push_back(piece->bytes.Bytes());
-      gatheredPieces_.push_back(piece);
+      gatheredBytes_ += piece->bytes.size;
+      gathered_.push_back(std::move(piece->bytes));
+      piece->bytes = SpareBytes();
     }
-    HandOnGathered();
+    // Pieces of several calls go on together: a conversion in many small parts (a long line
+    // cut as it comes, say) would otherwise wake the gatherer for each.
+    if (gatheredBytes_ >= kGatheredBytes) HandOnGathered();
   }
   void Put(TextView text) {
+    HandOnGathered();
     Count(text.size());
     encoder_.Put(text, write_);
   }
   void Finish() {
+    HandOnGathered();
     encoder_.Finish(write_);
     if (handed_.empty()) return;
     (*gather_)({});
@@ -89,30 +95,36 @@ class ByteStream final : public PieceSink {
     if (units_ > kMostBytes / 2) automation::Raise(automation::errors::Overflow);
   }
 
+  // About what ConvertInPieces batches: a MiB per write.
+  static constexpr size_t kGatheredBytes = size_t{1} << 20;
+
   void HandOnGathered() {
     if (gathered_.empty()) return;
-    (*gather_)(gathered_);
-    gathered_.clear();
-    // The call waited for the bytes handed on before: their buffers go on with the pieces, and
-    // the pieces' own stay here while the gatherer may still be writing them.
-    for (size_t k = 0; k < gatheredPieces_.size(); ++k) {
-      EncodedPiece& bytes = gatheredPieces_[k]->bytes;
-      EncodedPiece written = k < handed_.size() ? std::move(handed_[k]) : EncodedPiece();
-      handing_.push_back(std::move(bytes));
-      bytes = std::move(written);
-    }
-    gatheredPieces_.clear();
+    views_.clear();
+    for (const EncodedPiece& bytes : gathered_) views_.push_back(bytes.Bytes());
+    (*gather_)(views_);
+    // The call waited for the bytes handed on before: their buffers serve the next pieces, and
+    // these stay here while the gatherer may still be writing them.
+    for (EncodedPiece& bytes : handed_) spare_.push_back(std::move(bytes));
     handed_.clear();
-    handed_.swap(handing_);
+    handed_.swap(gathered_);
+    gatheredBytes_ = 0;
+  }
+  EncodedPiece SpareBytes() {
+    if (spare_.empty()) return EncodedPiece();
+    EncodedPiece bytes = std::move(spare_.back());
+    spare_.pop_back();
+    return bytes;
   }
 
   TextEncoder& encoder_;
   const ByteWriter& write_;
   const ByteGatherer* gather_;
-  std::vector<std::string_view> gathered_;
-  std::vector<ConvertedPiece*> gatheredPieces_;  // whose bytes gathered_ holds
-  // The buffers of the bytes the gatherer took last (it may still be writing them); the next ones.
-  std::vector<EncodedPiece> handed_, handing_;
+  // The bytes not yet handed on, and those the gatherer took last (it may still be writing them).
+  std::vector<EncodedPiece> gathered_, handed_;
+  size_t gatheredBytes_ = 0;
+  std::vector<EncodedPiece> spare_;  // buffers free for the next pieces' bytes
+  std::vector<std::string_view> views_;
   size_t units_ = 0;
 };
 
