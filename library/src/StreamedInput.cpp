@@ -64,7 +64,7 @@ class Room {
     }
     return data_ + written;
   }
-  void Decoded(size_t) noexcept {}
+  void Decoded(size_t, bool) noexcept {}
 
  private:
   void Make(size_t units, size_t written) {
@@ -236,7 +236,8 @@ StreamOutcome DecodeOnOneWorker(files::InputFile& file, std::string_view codePag
     }
     if (!holdsNul && units > 0) decoder.DecodeInto(byteForm, to.At(written, units));
     written += units;
-    if (!holdsNul) to.Decoded(written);
+    // Bytes with no LF add no line end: a long line's stretches need no search for one.
+    if (!holdsNul) to.Decoded(written, std::memchr(bytes.data(), '\n', bytes.size()) != nullptr);
     std::memmove(buffer.data(), buffer.data() + end, filled - end);
     offset += end;
     filled -= end;
@@ -281,10 +282,11 @@ class ConvertedWindow {
     }
     return Front() + kept;
   }
-  void Decoded(size_t written) {
+  // `lineFeed`: the units decoded last hold an LF.
+  void Decoded(size_t written, bool lineFeed) {
     const automation::TextView text(Front(), written - base_);
     size_t freeFrom = kNone;
-    const size_t start = LastLineStart(text, freeFrom);
+    const size_t start = lineFeed ? LastLineStart(text, freeFrom) : NoLineStart(freeFrom);
     if (start == 0) {
       searched_ = text.size();
       return CutLongLine(text, freeFrom);
@@ -343,6 +345,12 @@ class ConvertedWindow {
       HandedOn(handed, text.size());
       searched_ = searched_ > handed ? searched_ - handed : 0;
     }
+  }
+
+  // LastLineStart for a text whose units after searched_ hold no LF, and so no line end.
+  size_t NoLineStart(size_t& freeFrom) const noexcept {
+    freeFrom = searched_ > 0 ? searched_ - 1 : 0;
+    return 0;
   }
 
   // The last place past a CR LF in `text` whose line in front does not go on (0: none). The text
