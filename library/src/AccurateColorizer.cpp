@@ -461,8 +461,9 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   const bool front = start > 0 || (!within_.empty() && text.data() > within_.data() && readable > 0 &&
                                    (p[0] != u' ' || p[-1] == u' ' || p[-1] == u'\n'));
   // Most lines are of codes below 127: the block lexer reads them (but the first, which p[-1]
-  // does not lead).
-  if (front) {
+  // does not lead). A line too long for it, as each piece of a long line is, goes on at once.
+  const bool mayBeShort = readable < VbLineMasks::kUnits || NextCr(p, 0, VbLineMasks::kUnits) < VbLineMasks::kUnits;
+  if (front && mayBeShort) {
 #if VINDRAL_HAS_AVX2_SCAN
     const size_t blockLine = avx2_ ? ColorizeBlockLineAvx2(p, readable, out)
                                    : ColorizeBlockLine<scan::BaselineScan>(p, readable, out);

@@ -227,11 +227,12 @@ bool AnswerIgnoresPlace(const KeyWordTable& keyWords, TextView word) {
   return entry < 0 || keyWords.Entry(entry).Only.IsEmpty();
 }
 
-// Whether the first two words of the text [p, p + n), read as a line of its own, get the answers
-// they get further on in a line: the lexer reads the same tokens there, and only these two become
-// leading words.
-bool NextWordsIgnorePlace(const char16_t* p, size_t n, const KeyWordTable& keyWords) {
-  const size_t window = std::min(n, kLookAhead);
+enum class PlaceAnswer { Ignored, Matters, Unknown };
+
+// NextWordsIgnorePlace from the first `window` units of [p, p + n) alone: Unknown where the units
+// after them might make other tokens of the words.
+PlaceAnswer WordsIgnorePlaceWithin(const char16_t* p, size_t n, size_t window, const KeyWordTable& keyWords) {
+  window = std::min(n, window);
   const bool whole = window == n;
   VbToken words[2];
   size_t count = 0;
@@ -240,18 +241,28 @@ bool NextWordsIgnorePlace(const char16_t* p, size_t n, const KeyWordTable& keyWo
     if (count < 2 && (token.kind == VbToken::Kind::Word || token.kind == VbToken::Kind::MemberName))
       words[count++] = token;
   });
-  if (count < 2 && !whole) return false;
+  if (count < 2 && !whole) return PlaceAnswer::Unknown;
   for (size_t w = 0; w < count; ++w) {
     const VbToken& word = words[w];
     // A name the window cuts short, or a bracketed name whose "]" lies beyond it, reads otherwise.
-    if (!whole && (word.end >= window || TextView(p, word.end).find(u'[') != TextView::npos)) return false;
+    if (!whole && (word.end >= window || TextView(p, word.end).find(u'[') != TextView::npos))
+      return PlaceAnswer::Unknown;
     if (word.kind != VbToken::Kind::Word) continue;
     const TextView text(p + word.begin, word.end - word.begin);
-    if (!AnswerIgnoresPlace(keyWords, text)) return false;
-    if (word.typeChar && !AnswerIgnoresPlace(keyWords, text.substr(0, text.size() - 1)))
-      return false;
+    if (!AnswerIgnoresPlace(keyWords, text)) return PlaceAnswer::Matters;
+    if (word.typeChar && !AnswerIgnoresPlace(keyWords, text.substr(0, text.size() - 1))) return PlaceAnswer::Matters;
   }
-  return true;
+  return PlaceAnswer::Ignored;
+}
+
+// Whether the first two words of the text [p, p + n), read as a line of its own, get the answers
+// they get further on in a line: the lexer reads the same tokens there, and only these two become
+// leading words. Most statements show both in their first few units, which are lexed first.
+bool NextWordsIgnorePlace(const char16_t* p, size_t n, const KeyWordTable& keyWords) {
+  constexpr size_t kFirstLook = 48;
+  const PlaceAnswer first = WordsIgnorePlaceWithin(p, n, kFirstLook, keyWords);
+  if (first != PlaceAnswer::Unknown) return first == PlaceAnswer::Ignored;
+  return WordsIgnorePlaceWithin(p, n, kLookAhead, keyWords) == PlaceAnswer::Ignored;
 }
 
 // Whether [p, p + n) holds "sub", "function" or "property" in any case: the words that may make

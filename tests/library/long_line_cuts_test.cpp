@@ -114,6 +114,10 @@ TEST(LongLineCuts, CutsStandAfterStatementSeparatorsOnly) {
       {u"a: x Get: |c", false},
       {u"a: |x Mid: c: Explicit: Get$ = 1: |y", false},  // Get$ is looked up as Get too
       {u"a: |Dim b: |Call Left$(s)", false},
+      // Words that end only past the first few units looked at after a colon.
+      {u"a: nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn Get: |c", false},
+      {u"a: |nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn = 1: |c", false},
+      {u"a: |x [nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn Get]: c", false},
       {u"a: |b: |Sub c", false},
       {u"a: b: Sub c", true},                     // the separator goes by the whole line
       {u"a: |b: |c", true},
