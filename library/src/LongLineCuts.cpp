@@ -355,6 +355,23 @@ VINDRAL_AVX2 inline uint64_t Bits64(__m256i low, __m256i high, char c) noexcept 
   return Bits(BytesAre(low, c)) | uint64_t{Bits(BytesAre(high, c))} << 32;
 }
 
+// The bits of the packed units that are ASCII name units: letters, digits and "_".
+VINDRAL_AVX2 inline uint32_t NameBits(__m256i bytes) noexcept {
+  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  const __m256i digit = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(25)), letter);
+  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+  return Bits(_mm256_or_si256(_mm256_or_si256(isLetter, isDigit), BytesAre(bytes, '_')));
+}
+
+// The bits of 64 packed units (as Bits64) for a "rem" at each that a name unit of ASCII stands
+// right in front of or right after: such a "rem" starts no Rem statement. The units either side
+// of the 64 count as no name units.
+VINDRAL_AVX2 inline uint64_t InsideNames(__m256i low, __m256i high) noexcept {
+  const uint64_t name = NameBits(low) | uint64_t{NameBits(high)} << 32;
+  return name << 1 | name >> 3;
+}
+
 // SkipBlocks sixty-four units a step, up to the step that holds a stop or starts "rem" (which
 // SkipBlocks then reads a block at a time), or the last whole step before `to`: where it stopped.
 VINDRAL_AVX2 size_t SkipBlocksAvx2(const char16_t* p, size_t at, size_t to, SkipState& skip) noexcept {
@@ -370,7 +387,9 @@ VINDRAL_AVX2 size_t SkipBlocksAvx2(const char16_t* p, size_t at, size_t to, Skip
     const uint64_t e = Bits64(lowerLow, lowerHigh, 'e') >> 1 | uint64_t{(p[at + 64] | 32) == u'e'} << 63;
     const uint64_t m = Bits64(lowerLow, lowerHigh, 'm') >> 2 | uint64_t{(p[at + 64] | 32) == u'm'} << 62 |
                        uint64_t{(p[at + 65] | 32) == u'm'} << 63;
-    if (stops || (Bits64(lowerLow, lowerHigh, 'r') & e & m)) break;
+    if (stops) break;
+    // Most "rem" stand inside a name (PM_REMOVE, Remove), where no Rem statement starts.
+    if (const uint64_t rem = Bits64(lowerLow, lowerHigh, 'r') & e & m; rem && (rem & ~InsideNames(low, high))) break;
     const uint64_t colons = Bits64(low, high, ':') & ~inside;
     const size_t last = at + 63 - static_cast<size_t>(__builtin_clzll(colons | 1));
     skip.lastColon = colons ? last : skip.lastColon;

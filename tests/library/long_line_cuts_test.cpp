@@ -227,9 +227,11 @@ Text RandomLongLines(std::mt19937& random, size_t lines, bool colons = true) {
       u"\r",           u"\n",               u"_",            u" _",             u"1",          u"Call f(a, b)",
       u"Rem$ = 2",     u"If a Then b",      u"Left$(s, 1)",  u"a.b.c",          u"10",         u"a :  b",
       u"With a.",      u"rs!",              u"a.\u00A0",      u"s = \"it's [a]: b\"",
+      u"PM_REMOVE",    u"x = 1Rem",         u"Rem1 = 0",     u"a = b\u00E9rem",
   };
   // What ends the cuts of its line: rarer, so that most of a line is cut.
-  static const char16_t* const kStoppers[] = {u"' c: d", u"Rem e: f", u"10 Rem x", u"[a:b]", u"[x", u"x = \"open"};
+  static const char16_t* const kStoppers[] = {u"' c: d",   u"Rem e: f", u"10 Rem x",          u"[a:b]",
+                                              u"[x",       u"x = \"open", u"\u3000Rem g: h", u"\u00A0rem$"};
   static const char16_t* const kSeparators[] = {u": ", u":", u":  ", u":\t", u" : ", u":\t ", u" ", u""};
   static const char16_t* const kLineEnds[] = {u"\r\n", u"\r\n", u" _\r\n", u"' c _\r\n", u"\r\n\r\n"};
   Text source;
