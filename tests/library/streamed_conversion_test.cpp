@@ -219,6 +219,28 @@ TEST(StreamedConversion, ConvertCodeToWritesWhatConvertCodeLeaves) {
 
 // Bytes ConvertCodeTo writes for the file `path`, loaded into StringInput first or deferred (read
 // as it is converted where it can be), or the error it raises.
+// ConvertCodeTo's bytes with a gatherer that takes each call's pieces only at its next call, as a
+// large file's writer does on a thread of its own.
+std::string StreamedBehind(Convert& convert) {
+  std::string bytes;
+  std::vector<std::string_view> behind;
+  auto catchUp = [&] {
+    for (std::string_view piece : behind) bytes += piece;
+    behind.clear();
+  };
+  const ByteWriter write = [&](std::string_view piece) {
+    catchUp();
+    bytes += piece;
+  };
+  const ByteGatherer gather = [&](std::span<const std::string_view> pieces) {
+    catchUp();
+    behind.assign(pieces.begin(), pieces.end());
+  };
+  convert.ConvertCodeTo(OutputEncoding(""), write, &gather);
+  EXPECT_TRUE(behind.empty()) << "the stream finished without waiting for its last pieces";
+  return bytes;
+}
+
 std::string FromFile(Convert& convert, TextView path, bool deferred) {
   std::string bytes;
   const int32_t error = ErrorOf([&] {
@@ -330,7 +352,11 @@ TEST(StreamedConversion, LongLinesGoOnInPiecesAsTheyAreRead) {
     const Text path = folder.Path("in.bas");
     for (bool separator : {false, true}) {
       convert->SetSeperator(separator);
-      ASSERT_EQ(FromFile(*convert, path, true), FromFile(*convert, path, false)) << "separator " << separator;
+      const std::string loaded = FromFile(*convert, path, false);
+      ASSERT_EQ(FromFile(*convert, path, true), loaded) << "separator " << separator;
+      // The pieces of many conversions, gathered together, stay whole until they are written.
+      convert->DeferInputFile(path);
+      ASSERT_EQ(StreamedBehind(*convert), loaded) << "separator " << separator;
     }
   }
 
