@@ -10,6 +10,7 @@
 #include "LongLineCuts.h"
 #include "OptionalConversion.h"
 #include "ParallelConversion.h"
+#include "ParallelTasks.h"
 #include "ByteStream.h"
 #include "DeferredInput.h"
 #include "StreamedInput.h"
@@ -110,7 +111,11 @@ void Convert::ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& wr
     stream.Finish();
     return;
   }
-  ReadDeferredInput();
+  // A large file is read and converted on the same threads, which start once.
+  std::optional<TaskCrew> crew;
+  if (deferred_ && ConversionWorkers(deferred_->file->Size()) > 1) crew.emplace(ConversionWorkers(deferred_->file->Size()));
+  TaskCrew* const threads = crew ? &*crew : nullptr;
+  ReadDeferredInput(threads);
   if (!stringInput_) Raise(errors::ObjectVariableNotSet);
   const Ref<StringBuilder> input = stringInput_;
   try {
@@ -120,10 +125,10 @@ void Convert::ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& wr
     const ConversionOptions options = Options(input->View());
     const bool inPieces =
         optional ? ConvertWithOptionsInParallel(input->View(), tabReplacement_, markup, options, *keyWords_,
-                                                lineBreak_, stream, 0)
+                                                lineBreak_, stream, 0, threads)
                  : options.lineEndsStayPut &&
                        EscapeAndColorizeInParallel(input->View(), tabReplacement_, markup, *keyWords_, lineBreak_,
-                                                   stream, 0);
+                                                   stream, 0, threads);
     if (!inPieces) {
       StringBuilder code;
       CodeWriter writer(code, lineBreak_);

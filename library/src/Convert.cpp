@@ -44,12 +44,14 @@ void Convert::DeferInputFile(TextView path, std::string codePage) {
   deferred_ = std::make_unique<DeferredInput>(DeferredInput{std::move(file), Text(path), std::move(codePage)});
 }
 
-void Convert::ReadDeferredInput() const {
+void Convert::ReadDeferredInput(TaskCrew* crew) const {
   if (!deferred_) return;
   // As LoadFile: the new builder stays, empty, when the file cannot be read.
   const std::unique_ptr<DeferredInput> input = std::move(deferred_);
   stringInput_ = automation::MakeRef<StringBuilder>();
-  AppendOpenedInputFile(*stringInput_, *input->file, input->path, input->codePage);
+  StreamOptions options;
+  options.crew = crew;
+  AppendOpenedInputFile(*stringInput_, *input->file, input->path, input->codePage, options);
 }
 
 const Ref<automation::Font>& Convert::Font() {

@@ -114,13 +114,13 @@ std::vector<size_t> StatelessLineStarts(TextView source, std::vector<size_t> bou
 
 void EscapeAndColorizeInPieces(TextView source, TextView tabReplacement, const Markup& markup,
                                const KeyWordTable& keyWords, TextView lineBreak, PieceSink& out,
-                               std::span<const size_t> boundaries, size_t workers) {
+                               std::span<const size_t> boundaries, size_t workers, TaskCrew* crew) {
   ConvertInPieces(
       source,
       [&](TextView piece, size_t, const KeyWordTable& table, CodeWriter& writer) {
         LineColorizer(markup, table).EscapeAndColorize(piece, tabReplacement, writer);
       },
-      keyWords, lineBreak, out, boundaries, workers);
+      keyWords, lineBreak, out, boundaries, workers, crew);
 }
 
 void ConvertWithOptionsInPieces(TextView source, TextView tabReplacement, const Markup& markup,
@@ -430,29 +430,30 @@ std::vector<size_t> PieceBoundaries(TextView source, TaskCrew* crew, size_t piec
 }
 
 bool EscapeAndColorizeInParallel(TextView source, TextView tabReplacement, const Markup& markup,
-                                 const KeyWordTable& keyWords, TextView lineBreak, PieceSink& out, size_t minUnits) {
+                                 const KeyWordTable& keyWords, TextView lineBreak, PieceSink& out, size_t minUnits,
+                                 TaskCrew* crew) {
   if (source.size() < minUnits) return false;
+  const size_t workers = ConversionWorkers(source.size());
   std::vector<size_t> boundaries = PieceBoundaries(source);
   // A keyword's end tag may end a piece cut inside a line: with markup free of CR and LF it pairs
   // with nothing that follows.
   if (!HoldsLineEndUnit(markup))
     boundaries = SeedCutsInsideLongLines(source, std::move(boundaries), keyWords, markup.separator);
-  EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, boundaries,
-                            ConversionWorkers(source.size()));
+  EscapeAndColorizeInPieces(source, tabReplacement, markup, keyWords, lineBreak, out, boundaries, workers,
+                            workers > 1 ? crew : nullptr);
   return true;
 }
 
 bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, const Markup& markup,
                                   const ConversionOptions& options, const KeyWordTable& keyWords, TextView lineBreak,
-                                  PieceSink& out, size_t minUnits) {
+                                  PieceSink& out, size_t minUnits, TaskCrew* crew) {
   // A tab text that makes lines escapes whole.
   if (!options.lineEndsStayPut || source.size() < minUnits) return false;
   const size_t workers = ConversionWorkers(source.size());
   // For the searches through long lines: its threads start only for a line that runs on past a
   // piece, and end while the pieces convert.
-  std::optional<TaskCrew> crew;
-  if (workers > 1) crew.emplace(workers);
-  TaskCrew* const searchers = crew ? &*crew : nullptr;
+  std::optional<TaskCrew> ownCrew;
+  TaskCrew* const searchers = workers == 1 ? nullptr : crew ? crew : &ownCrew.emplace(workers);
   // The first long line's search for its end is kept for its cuts.
   LineSearch longLine;
   const bool cuts = !options.lineNumbers && options.accurate;

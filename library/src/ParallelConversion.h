@@ -113,7 +113,7 @@ bool PreviousLineMayGoOn(automation::TextView source, size_t at);
 // order are raised on the calling thread.
 void EscapeAndColorizeInPieces(automation::TextView source, automation::TextView tabReplacement, const Markup& markup,
                                const KeyWordTable& keyWords, automation::TextView lineBreak, PieceSink& out,
-                               std::span<const size_t> boundaries, size_t workers);
+                               std::span<const size_t> boundaries, size_t workers, TaskCrew* crew = nullptr);
 
 // The same for what ConvertWithOptions through a CodeWriter with `lineBreak` appends, for
 // options with line ends that stay put, converting the pieces that `boundaries` (from
@@ -128,13 +128,14 @@ void ConvertWithOptionsInPieces(automation::TextView source, automation::TextVie
 // The same with pieces of about kPieceUnits and ConversionWorkers(source.size()) workers, one
 // included; returns false, having done nothing, for a source below `minUnits` (the caller then
 // converts it on its own thread in one go), and for options whose pieces would not give one
-// thread's text.
+// thread's text. A `crew` kept from the reading (threads started once) serves as the workers
+// where several take part; it is dismissed then.
 bool EscapeAndColorizeInParallel(automation::TextView source, automation::TextView tabReplacement,
                                  const Markup& markup, const KeyWordTable& keyWords, automation::TextView lineBreak,
-                                 PieceSink& out, size_t minUnits = kParallelMinUnits);
+                                 PieceSink& out, size_t minUnits = kParallelMinUnits, TaskCrew* crew = nullptr);
 bool ConvertWithOptionsInParallel(automation::TextView source, automation::TextView tabReplacement,
                                   const Markup& markup, const ConversionOptions& options,
                                   const KeyWordTable& keyWords, automation::TextView lineBreak, PieceSink& out,
-                                  size_t minUnits = kParallelMinUnits);
+                                  size_t minUnits = kParallelMinUnits, TaskCrew* crew = nullptr);
 
 }  // namespace vindral

@@ -53,6 +53,9 @@ void RunTasks(size_t tasks, size_t workers, const Task& task) {
 class TaskCrew {
  public:
   explicit TaskCrew(size_t workers) : workers_(std::max<size_t>(workers, 1)) { helpers_.reserve(workers_); }
+  // The most threads a round runs on, the calling thread one of them: the tasks' `worker` is
+  // below it.
+  size_t Workers() const noexcept { return workers_; }
   TaskCrew(const TaskCrew&) = delete;
   TaskCrew& operator=(const TaskCrew&) = delete;
   ~TaskCrew() {

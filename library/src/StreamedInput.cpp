@@ -450,10 +450,13 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
   constexpr size_t kMaxContinuation = 3;
   const size_t count = (size - first + stretch - 1) / stretch;
   workers = std::max<size_t>(std::min(workers, count), 1);
+  // A crew kept for the conversion reads and decodes too, so that its threads start once.
+  std::optional<TaskCrew> ownCrew;
+  TaskCrew& crew = options.crew ? *options.crew : ownCrew.emplace(workers);
   // The workers' buffers, made here at once: a worker that allocates first makes a heap of its own.
   const size_t bufferBytes = 1 + stretch + kMaxContinuation;
   files::FileBytes buffers;
-  buffers.Resize(workers * bufferBytes);
+  buffers.Resize(crew.Workers() * bufferBytes);
   const auto readStretch = [&](size_t worker, size_t t, const auto& decode) {
     char* buffer = buffers.data() + worker * bufferBytes;
     const size_t nominal = first + t * stretch;
@@ -481,7 +484,6 @@ StreamOutcome AppendOnWorkers(StringBuilder& builder, files::InputFile& file, st
     return file.ReadAt(&next, 1, size) > 0;
   };
 
-  TaskCrew crew(workers);
   std::vector<StretchScan> scans(count);
   crew.Run(count, [&](size_t worker, size_t t) {
     scans[t] = readStretch(worker, t, [](const StretchScan&, std::string_view, bool) {});

@@ -29,6 +29,8 @@
 
 namespace vindral {
 
+class TaskCrew;
+
 class LongLineCutter;
 
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -47,6 +49,8 @@ struct StreamOptions {
   bool stream = true;  // false: the whole file read first and decoded in one go
   size_t stretchBytes = 0;  // 0: kStretchBytes on one worker, kWorkerStretchBytes on several
   ByteLoop loop = WidestByteLoop();
+  // Threads kept for the conversion that follows, to read and decode on; null: threads of its own.
+  TaskCrew* crew = nullptr;
   size_t unitLimit = 0;  // units the builder may take in; 0: as many as its 32-bit count allows
   size_t workers = 0;    // 0: ConversionWorkers of the file's size
   std::function<void()> betweenReadings;  // for tests: changes the file after the workers' scan

@@ -16,6 +16,7 @@
 #include "automation/Interruption.h"
 #include "file_test_support.h"
 #include "ParallelConversion.h"
+#include "ParallelTasks.h"
 #include "vindral/InputText.h"
 #include "vindral/Library.h"
 
@@ -240,6 +241,7 @@ TEST(StreamedInput, RandomFilesInRandomStretches) {
                                  "\xEF\xBB\xBF", "\xF4\x90\x80\x80", " _", "_ \r\n"};
   std::mt19937 random(11);
   TempFolder folder;
+  TaskCrew crew(6);
   for (int round = 0; round < 400; ++round) {
     std::string bytes;
     const size_t count = random() % 80;
@@ -254,6 +256,11 @@ TEST(StreamedInput, RandomFilesInRandomStretches) {
     const size_t workers = 1 + random() % 5;
     ASSERT_EQ(AppendTo(path, "", Stretches(size, kAllLoops[round % 3], workers)), whole)
         << "round " << round << ", stretches of " << size << ", " << workers << " workers";
+    // On threads kept from reading to reading, as a conversion keeps them: more of them than the
+    // reading asks for.
+    StreamOptions onCrew = Stretches(size, kAllLoops[round % 3], 2);
+    onCrew.crew = &crew;
+    ASSERT_EQ(AppendTo(path, "", onCrew), whole) << "round " << round << ", stretches of " << size << ", on a crew";
     ExpectHandedAsLoaded(HandedOn(path, "", Stretches(size, kAllLoops[round % 3], 1)), whole,
                          ExpectedOutcome(bytes, ""), "round " + std::to_string(round));
   }

@@ -19,6 +19,7 @@ namespace vindral {
 
 class ByteStream;
 class KeyWordTable;
+class TaskCrew;
 struct ConversionOptions;
 struct Markup;
 
@@ -121,8 +122,8 @@ class Convert : public automation::Dispatchable<Convert> {
  private:
   ConversionOptions Options(TextView source) const;
   struct DeferredInput;
-  // Reads the deferred input file, if any, into a new StringInput.
-  void ReadDeferredInput() const;
+  // Reads the deferred input file, if any, into a new StringInput (on `crew`'s threads, when given).
+  void ReadDeferredInput(TaskCrew* crew = nullptr) const;
   // ConvertCodeTo's conversion of the deferred file as it is read: false, having written nothing,
   // when the conversion or the file is not for that.
   bool ConvertDeferredInput(const Markup& markup, ByteStream& stream);
