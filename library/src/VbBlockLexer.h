@@ -301,7 +301,9 @@ class VbBlockLexer {
           // A type character ends the name, unless a name follows it ("!" then is member
           // access). At the line end p[n] is its CR.
           // Within a word free of codes from 127 up, the name and the unit after it are ASCII.
-          const bool wideName = kWide && (highsHere || j >= base + 64);
+          // A name that runs on into the next words asks after those words' units it reaches.
+          const bool wideName =
+              kWide && (highsHere || (j >= base + 64 && masks.AnyIn(masks.high, base + 64, j + 1)));
           const VbClass after = wideName && masks.Has(masks.high, j) ? ClassOf(p[j]) : kVbClasses[p[j]];
           const bool typeChar = after == VbClass::TypeChar && !masks.Has(masks.name, j + 1);
           const bool ascii = !wideName || !masks.AnyIn(masks.high, at, j);  // 127 is no name's
