@@ -59,6 +59,30 @@ std::string Encoded(const char* codePage, TextView text) {
   return bytes;
 }
 
+// Takes bytes as a large file's writer does on a thread of its own: the pieces of a gathered call
+// only at the next call, so that they must stay as they are until then.
+struct WriterBehind {
+  std::string bytes;
+  std::vector<std::string_view> behind;
+
+  void CatchUp() {
+    for (std::string_view piece : behind) bytes += piece;
+    behind.clear();
+  }
+  ByteWriter Write() {
+    return [this](std::string_view piece) {
+      CatchUp();
+      bytes += piece;
+    };
+  }
+  ByteGatherer Gather() {
+    return [this](std::span<const std::string_view> pieces) {
+      CatchUp();
+      behind.assign(pieces.begin(), pieces.end());
+    };
+  }
+};
+
 // Pieces cut anywhere stream the bytes of one thread's text, encoded whole.
 TEST(StreamedConversion, PiecesStreamTheBytesOfOneThread) {
   const KeyWordTable table = Table();
@@ -101,21 +125,9 @@ TEST(StreamedConversion, PiecesStreamTheBytesOfOneThread) {
             // One worker and five, whose ready pieces go on one at a time or together.
             const size_t workers = run == 0 || run == 3 ? 1 : 5;
             const bool gathered = run >= 2;
-            std::string bytes;
-            // The gatherer writes behind, as a large file does: a call's pieces only at the next call.
-            std::vector<std::string_view> behind;
-            auto catchUp = [&] {
-              for (std::string_view piece : behind) bytes += piece;
-              behind.clear();
-            };
-            const ByteWriter write = [&](std::string_view piece) {
-              catchUp();
-              bytes += piece;
-            };
-            const ByteGatherer gather = [&](std::span<const std::string_view> pieces) {
-              catchUp();
-              behind.assign(pieces.begin(), pieces.end());
-            };
+            WriterBehind out;
+            const ByteWriter write = out.Write();
+            const ByteGatherer gather = out.Gather();
             TextEncoder encoder(codePage);
             ByteStream stream(encoder, write, gathered ? &gather : nullptr);
             stream.Put(prologue);
@@ -126,8 +138,8 @@ TEST(StreamedConversion, PiecesStreamTheBytesOfOneThread) {
             }
             stream.Put(epilogue);
             stream.Finish();
-            EXPECT_TRUE(behind.empty()) << "the stream finished without waiting for its last pieces";
-            ASSERT_EQ(bytes, expected) << codePage << ", variant " << variant << ", " << workers << " workers"
+            EXPECT_TRUE(out.behind.empty()) << "the stream finished without waiting for its last pieces";
+            ASSERT_EQ(out.bytes, expected) << codePage << ", variant " << variant << ", " << workers << " workers"
                                        << (gathered ? ", gathered" : "");
           }
         }
@@ -217,30 +229,17 @@ TEST(StreamedConversion, ConvertCodeToWritesWhatConvertCodeLeaves) {
   SetConversionThreads(0);
 }
 
-// Bytes ConvertCodeTo writes for the file `path`, loaded into StringInput first or deferred (read
-// as it is converted where it can be), or the error it raises.
-// ConvertCodeTo's bytes with a gatherer that takes each call's pieces only at its next call, as a
-// large file's writer does on a thread of its own.
+// ConvertCodeTo's bytes through a WriterBehind.
 std::string StreamedBehind(Convert& convert) {
-  std::string bytes;
-  std::vector<std::string_view> behind;
-  auto catchUp = [&] {
-    for (std::string_view piece : behind) bytes += piece;
-    behind.clear();
-  };
-  const ByteWriter write = [&](std::string_view piece) {
-    catchUp();
-    bytes += piece;
-  };
-  const ByteGatherer gather = [&](std::span<const std::string_view> pieces) {
-    catchUp();
-    behind.assign(pieces.begin(), pieces.end());
-  };
-  convert.ConvertCodeTo(OutputEncoding(""), write, &gather);
-  EXPECT_TRUE(behind.empty()) << "the stream finished without waiting for its last pieces";
-  return bytes;
+  WriterBehind out;
+  const ByteGatherer gather = out.Gather();
+  convert.ConvertCodeTo(OutputEncoding(""), out.Write(), &gather);
+  EXPECT_TRUE(out.behind.empty()) << "the stream finished without waiting for its last pieces";
+  return out.bytes;
 }
 
+// Bytes ConvertCodeTo writes for the file `path`, loaded into StringInput first or deferred (read
+// as it is converted where it can be), or the error it raises.
 std::string FromFile(Convert& convert, TextView path, bool deferred) {
   std::string bytes;
   const int32_t error = ErrorOf([&] {
