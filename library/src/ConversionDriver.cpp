@@ -113,7 +113,8 @@ void Convert::ConvertCodeTo(const OutputEncoding& encoding, const ByteWriter& wr
   }
   // A large file is read and converted on the same threads, which start once.
   std::optional<TaskCrew> crew;
-  if (deferred_ && ConversionWorkers(deferred_->file->Size()) > 1) crew.emplace(ConversionWorkers(deferred_->file->Size()));
+  if (const size_t workers = deferred_ ? ConversionWorkers(deferred_->file->Size()) : 1; workers > 1)
+    crew.emplace(workers);
   TaskCrew* const threads = crew ? &*crew : nullptr;
   ReadDeferredInput(threads);
   if (!stringInput_) Raise(errors::ObjectVariableNotSet);

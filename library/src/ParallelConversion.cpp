@@ -450,8 +450,8 @@ bool ConvertWithOptionsInParallel(TextView source, TextView tabReplacement, cons
   // A tab text that makes lines escapes whole.
   if (!options.lineEndsStayPut || source.size() < minUnits) return false;
   const size_t workers = ConversionWorkers(source.size());
-  // For the searches through long lines: its threads start only for a line that runs on past a
-  // piece, and end while the pieces convert.
+  // For the searches through long lines: the reading's crew, or one whose threads start only for a
+  // line that runs on past a piece; they end while the pieces convert.
   std::optional<TaskCrew> ownCrew;
   TaskCrew* const searchers = workers == 1 ? nullptr : crew ? crew : &ownCrew.emplace(workers);
   // The first long line's search for its end is kept for its cuts.
