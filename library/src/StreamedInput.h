@@ -29,9 +29,8 @@
 
 namespace vindral {
 
-class TaskCrew;
-
 class LongLineCutter;
+class TaskCrew;
 
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 inline constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
