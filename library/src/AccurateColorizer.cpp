@@ -429,6 +429,24 @@ VINDRAL_AVX2_LOOP size_t AccurateColorizer::ColorizeLongLineAvx2(const char16_t*
                                                                  bool front, CodeWriter& out) {
   return ColorizeLongLine<scan::Avx2Scan>(p, n, readable, front, out);
 }
+#else
+size_t AccurateColorizer::ColorizeBlockLinesAvx2(TextView text, size_t start, CodeWriter& out) {
+  return ColorizeBlockLines<scan::BaselineScan>(text, start, out);
+}
+
+size_t AccurateColorizer::ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out) {
+  return ColorizeBlockLine<scan::BaselineScan>(p, readable, out);
+}
+
+size_t AccurateColorizer::ColorizeLineInPlaceAvx2(const char16_t* p, size_t limit, size_t readable, size_t after,
+                                                  CodeWriter& out) {
+  return ColorizeLineInPlaceBaseline(p, limit, readable, after, out);
+}
+
+size_t AccurateColorizer::ColorizeLongLineAvx2(const char16_t* p, size_t n, size_t readable, bool front,
+                                               CodeWriter& out) {
+  return ColorizeLongLineBaseline(p, n, readable, front, out);
+}
 #endif
 
 bool AccurateColorizer::DirectWay(TextView tabReplacement, const CodeWriter& out) {
@@ -443,10 +461,7 @@ bool AccurateColorizer::DirectWay(TextView tabReplacement, const CodeWriter& out
 size_t AccurateColorizer::ColorizeSourceLines(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
   // Nothing the lines write changes the way: they hold no CR but in their line ends.
   if (start == 0 || !DirectWay(tabReplacement, out)) return start;
-#if VINDRAL_HAS_AVX2_SCAN
-  if (avx2_) return ColorizeBlockLinesAvx2(text, start, out);
-#endif
-  return ColorizeBlockLines<scan::BaselineScan>(text, start, out);
+  return avx2_ ? ColorizeBlockLinesAvx2(text, start, out) : ColorizeBlockLines<scan::BaselineScan>(text, start, out);
 }
 
 size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextView tabReplacement, CodeWriter& out) {
@@ -464,12 +479,8 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   // does not lead). A line too long for it, as each piece of a long line is, goes on at once.
   const bool mayBeShort = readable < VbLineMasks::kUnits || NextCr(p, 0, VbLineMasks::kUnits) < VbLineMasks::kUnits;
   if (front && mayBeShort) {
-#if VINDRAL_HAS_AVX2_SCAN
     const size_t blockLine = avx2_ ? ColorizeBlockLineAvx2(p, readable, out)
                                    : ColorizeBlockLine<scan::BaselineScan>(p, readable, out);
-#else
-    const size_t blockLine = ColorizeBlockLine<scan::BaselineScan>(p, readable, out);
-#endif
     if (blockLine != TextView::npos) return start + blockLine;
   }
   // The line up to its CR, or to the text end; a CR that ends no line, or a line too long to be
@@ -477,22 +488,14 @@ size_t AccurateColorizer::ColorizeSourceLine(TextView text, size_t start, TextVi
   const size_t limit = std::min(readable, kDirectRoom / 8);
   if (front && after >= scan::kCopyOverrun) {
     // The text goes on: the line is read where it stands, its end found as it is classified.
-#if VINDRAL_HAS_AVX2_SCAN
     const size_t inPlace = avx2_ ? ColorizeLineInPlaceAvx2(p, limit, readable, after, out)
                                  : ColorizeLineInPlaceBaseline(p, limit, readable, after, out);
-#else
-    const size_t inPlace = ColorizeLineInPlaceBaseline(p, limit, readable, after, out);
-#endif
     if (inPlace != TextView::npos) return start + inPlace;
   }
   const size_t n = NextCr(p, 0, limit);
   if (n == limit ? limit != readable : !(n + 1 < readable && p[n + 1] == 10)) return TextView::npos;
-#if VINDRAL_HAS_AVX2_SCAN
   const size_t longLine = avx2_ ? ColorizeLongLineAvx2(p, n, readable, front, out)
                                 : ColorizeLongLineBaseline(p, n, readable, front, out);
-#else
-  const size_t longLine = ColorizeLongLineBaseline(p, n, readable, front, out);
-#endif
   if (longLine != TextView::npos) return start + longLine;
   const size_t unitLine = ColorizeUnitLine(p, n, readable, front, out);
   return unitLine == TextView::npos ? TextView::npos : start + unitLine;

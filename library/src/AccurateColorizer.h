@@ -141,14 +141,14 @@ class AccurateColorizer {
   size_t ColorizeBlockLines(automation::TextView text, size_t start, CodeWriter& out);
   [[gnu::noinline]] size_t ColorizeLongLineBaseline(const char16_t* p, size_t n, size_t readable, bool front,
                                                     CodeWriter& out);
-#if VINDRAL_HAS_AVX2_SCAN
+  // The same with AVX2's scans, taken when avx2_ is set (a build without them has the baseline ones
+  // here, never taken).
   size_t ColorizeBlockLineAvx2(const char16_t* p, size_t readable, CodeWriter& out);
   size_t ColorizeBlockLinesAvx2(automation::TextView text, size_t start, CodeWriter& out);
   [[gnu::noinline]] size_t ColorizeLineInPlaceAvx2(const char16_t* p, size_t limit, size_t readable, size_t after,
                                                    CodeWriter& out);
   [[gnu::noinline]] size_t ColorizeLongLineAvx2(const char16_t* p, size_t n, size_t readable, bool front,
                                                 CodeWriter& out);
-#endif
   // Whether lines may go to the writer on the way in, with the tab text kept in tab_.
   bool DirectWay(automation::TextView tabReplacement, const CodeWriter& out);
   // The escaping of p[from] to p[to - 1] of the line in masks_, at `d`; returns the end.
