@@ -11,6 +11,7 @@
 //
 // `write` gets what encoder.Encode gives for the whole document. Error 6 when the document grows
 // past what StringOutput can hold.
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -34,7 +35,7 @@ class ByteStream final : public PieceSink {
   // A conversion that failed leaves bytes the gatherer may still be writing: they go only after.
   // The pieces in front of the failed one go on, as they would one at a time.
   ~ByteStream() {
-    if (handed_.empty() && gathered_.empty()) return;
+    if (!HoldsHanded() && gathered_.empty()) return;
     try {
       HandOnGathered();
       (*gather_)({});
@@ -81,9 +82,9 @@ class ByteStream final : public PieceSink {
   void Finish() {
     HandOnGathered();
     encoder_.Finish(write_);
-    if (handed_.empty()) return;
+    if (!HoldsHanded()) return;
     (*gather_)({});
-    handed_.clear();
+    for (std::vector<EncodedPiece>& bytes : handed_) bytes.clear();
   }
 
  private:
@@ -103,12 +104,19 @@ class ByteStream final : public PieceSink {
     views_.clear();
     for (const EncodedPiece& bytes : gathered_) views_.push_back(bytes.Bytes());
     (*gather_)(views_);
-    // The call waited for the bytes handed on before: their buffers serve the next pieces, and
-    // these stay here while the gatherer may still be writing them.
-    for (EncodedPiece& bytes : handed_) spare_.push_back(std::move(bytes));
-    handed_.clear();
-    handed_.swap(gathered_);
+    // The call waited for the bytes handed on as many calls before as may be pending: their
+    // buffers serve the next pieces, and these stay here while the gatherer may still be writing.
+    std::vector<EncodedPiece>& oldest = handed_[nextHanded_];
+    for (EncodedPiece& bytes : oldest) spare_.push_back(std::move(bytes));
+    oldest.clear();
+    oldest.swap(gathered_);
+    nextHanded_ = (nextHanded_ + 1) % handed_.size();
     gatheredBytes_ = 0;
+  }
+  bool HoldsHanded() const noexcept {
+    for (const std::vector<EncodedPiece>& bytes : handed_)
+      if (!bytes.empty()) return true;
+    return false;
   }
   EncodedPiece SpareBytes() {
     if (spare_.empty()) return EncodedPiece();
@@ -120,8 +128,11 @@ class ByteStream final : public PieceSink {
   TextEncoder& encoder_;
   const ByteWriter& write_;
   const ByteGatherer* gather_;
-  // The bytes not yet handed on, and those the gatherer took last (it may still be writing them).
-  std::vector<EncodedPiece> gathered_, handed_;
+  // The bytes not yet handed on, and those of the gatherer's last calls (it may still be writing
+  // them), the oldest at nextHanded_.
+  std::vector<EncodedPiece> gathered_;
+  std::array<std::vector<EncodedPiece>, kGatheredCallsPending> handed_;
+  size_t nextHanded_ = 0;
   size_t gatheredBytes_ = 0;
   std::vector<EncodedPiece> spare_;  // buffers free for the next pieces' bytes
   std::vector<std::string_view> views_;

@@ -271,13 +271,13 @@ class TemporaryFile {
     WriteNow(std::span<const std::string_view>(&bytes, 1));
   }
   // Pieces gathered by the caller: in a large file, written beside the caller, which keeps them
-  // until its next call (ByteGatherer).
+  // for as many calls as are pending (ByteGatherer).
   void Gather(std::span<const std::string_view> pieces) {
     if (!behind_) {
       size_t bytes = 0;
       for (std::string_view piece : pieces) bytes += piece.size();
       if (written_ + bytes < kWrittenBehindFrom) return WriteNow(pieces);
-      behind_.emplace();
+      behind_.emplace(kGatheredCallsPending);
     }
     if (pieces.empty()) return behind_->Wait();
     behind_->Run([this, batch = std::vector<std::string_view>(pieces.begin(), pieces.end())] { WriteNow(batch); });

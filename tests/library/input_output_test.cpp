@@ -330,10 +330,12 @@ TEST_F(OutputFileTest, GatheredPiecesArriveInOrder) {
   ExpectOldFileIntact();
 }
 
-// A large file writes gathered pieces behind the caller, who keeps them only until its next call:
-// a call with no pieces, the writer and the end each wait for them.
-TEST_F(OutputFileTest, GatheredPiecesAreWrittenBeforeTheNextCallReturns) {
-  std::string first(3 << 20, 'a'), second(1 << 20, 'b');
+// A large file writes gathered pieces behind the caller, who keeps them only for as many calls as
+// may be pending: the call that many calls later, a call with no pieces, the writer and the end
+// each wait for them.
+TEST_F(OutputFileTest, GatheredPiecesAreWrittenWithinThePendingCalls) {
+  static_assert(kGatheredCallsPending == 2);
+  std::string first(3 << 20, 'a'), second(1 << 20, 'b'), third(1 << 20, 'c'), fourth(1 << 20, 'd');
   WriteFileAtomically(
       folder_.Path("out.htm"),
       [&](const ByteWriter& write, const ByteGatherer& gather) {
@@ -345,11 +347,17 @@ TEST_F(OutputFileTest, GatheredPiecesAreWrittenBeforeTheNextCallReturns) {
         gather(secondPieces);
         write("!");
         second.assign(second.size(), 'y');
+        const std::string_view thirdPieces[] = {third};
+        const std::string_view fourthPieces[] = {fourth};
+        gather(thirdPieces);
+        gather(fourthPieces);
         gather(secondPieces);
+        third.assign(third.size(), 'z');
       },
       FileSet());
-  EXPECT_EQ(folder_.Read("out.htm"),
-            std::string(6 << 20, 'a') + std::string(1 << 20, 'b') + "!" + std::string(1 << 20, 'y'));
+  EXPECT_EQ(folder_.Read("out.htm"), std::string(6 << 20, 'a') + std::string(1 << 20, 'b') + "!" +
+                                         std::string(1 << 20, 'c') + std::string(1 << 20, 'd') +
+                                         std::string(1 << 20, 'y'));
 }
 
 // A run killed in the middle of writing leaves the old file whole and nothing else.

@@ -3,6 +3,7 @@
 // a failure or an interruption part way leaves an old output file whole.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 
 #include "ByteStream.h"
@@ -59,26 +60,28 @@ std::string Encoded(const char* codePage, TextView text) {
   return bytes;
 }
 
-// Takes bytes as a large file's writer does on a thread of its own: the pieces of a gathered call
-// only at the next call, so that they must stay as they are until then.
+// Takes bytes as late as a large file's writer on a thread of its own may: the pieces of a
+// gathered call only at the call that many calls later that may be pending, so that they must stay
+// as they are until then.
 struct WriterBehind {
   std::string bytes;
-  std::vector<std::string_view> behind;
+  std::deque<std::vector<std::string_view>> behind;
 
-  void CatchUp() {
-    for (std::string_view piece : behind) bytes += piece;
-    behind.clear();
+  void CatchUp(size_t pending) {
+    for (; behind.size() > pending; behind.pop_front())
+      for (std::string_view piece : behind.front()) bytes += piece;
   }
   ByteWriter Write() {
     return [this](std::string_view piece) {
-      CatchUp();
+      CatchUp(0);
       bytes += piece;
     };
   }
   ByteGatherer Gather() {
     return [this](std::span<const std::string_view> pieces) {
-      CatchUp();
-      behind.assign(pieces.begin(), pieces.end());
+      if (pieces.empty()) return CatchUp(0);
+      CatchUp(kGatheredCallsPending - 1);
+      behind.emplace_back(pieces.begin(), pieces.end());
     };
   }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,42 @@ TEST(WorkBehind, ErrorsComeBackAtTheNextCall) {
     });
   }
   EXPECT_TRUE(finished);
+}
+
+// With a depth of two, a second job waits behind the running one without the caller; a third Run
+// waits for the first to end. The jobs behind a failed one end unrun, its error comes back.
+TEST(WorkBehind, KeepsAsManyJobsPendingAsItsDepth) {
+  WorkBehind behind(2);
+  std::promise<void> released;
+  std::atomic<int> ended{0};
+  std::vector<int> ran;
+  behind.Run([&] {
+    released.get_future().wait();
+    ran.push_back(1);
+    ++ended;
+  });
+  behind.Run([&] {
+    ran.push_back(2);
+    ++ended;
+  });
+  EXPECT_EQ(ended.load(), 0);  // both Runs returned while the first job waited
+  released.set_value();
+  behind.Run([&] { ran.push_back(3); });
+  EXPECT_GE(ended.load(), 1);
+  behind.Wait();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+
+  std::promise<void> failing;
+  bool dropped = true;
+  behind.Run([&] {
+    failing.get_future().wait();
+    throw std::runtime_error("disk full");
+  });
+  behind.Run([&] { dropped = false; });
+  failing.set_value();
+  EXPECT_THROW(behind.Wait(), std::runtime_error);
+  EXPECT_TRUE(dropped);
+  EXPECT_NO_THROW(behind.Wait());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // Paths use "\" or "/". Failures raise the numbered file errors with the path in the description:
 // 75 when the path is a folder or one of the inputs, 70 for a write-protected file or folder, 76 for
 // a missing folder, 61 when the disk (or the file-size limit) is full; the old file is then unchanged.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -64,10 +65,12 @@ class FileSet {
 // Hands a document's bytes on, one piece at a time.
 using ByteWriter = std::function<void(std::string_view)>;
 // Hands several pieces on at once, in order: a file takes them in one write. A large file may
-// still be writing them when the call returns: the caller keeps them as they are until it next
-// calls the gatherer or the writer, either of which waits for them (a call with no pieces only
-// waits).
+// still be writing the pieces of the last kGatheredCallsPending calls when a call returns: the
+// caller keeps them as they are until it has made that many more calls, or calls the writer or
+// the gatherer with no pieces, which wait for them all (a call with no pieces only waits).
 using ByteGatherer = std::function<void(std::span<const std::string_view>)>;
+// With two, the file's writer goes on to the next call's pieces as soon as it has written one's.
+inline constexpr size_t kGatheredCallsPending = 2;
 
 // Writes to `path` what `produce` hands the writer it is given. A regular file is replaced
 // atomically: the bytes go to an unnamed temporary file in the same folder (a hidden named one
