@@ -261,6 +261,14 @@ struct AccurateColorizer::LongLineStore {
   std::unique_ptr<BlockMark[]> marks;
   size_t markRoom = 0;
   std::vector<char16_t> copy;  // the line, when it must be read from a copy
+
+  // Twice the room asked for: the pieces of a long line differ a little in length, and each
+  // slightly longer one would otherwise take fresh pages.
+  void MakeMarkRoom(size_t n) {
+    if (markRoom >= n) return;
+    marks = std::make_unique_for_overwrite<BlockMark[]>(2 * n);
+    markRoom = 2 * n;
+  }
 };
 
 AccurateColorizer::LongLineStore& AccurateColorizer::LongLines() {
@@ -290,10 +298,7 @@ size_t AccurateColorizer::ColorizeLongLine(const char16_t* p, size_t n, size_t r
   }
   store.masks.MakeRoom(n / 64);
   if (ClassifyLine<Scan>(line, lineReadable, store.masks) != n) return TextView::npos;
-  if (store.markRoom < n) {
-    store.marks = std::make_unique_for_overwrite<BlockMark[]>(n);
-    store.markRoom = n;
-  }
+  store.MakeMarkRoom(n);
   WriteMaskedLine<Scan>(line, n, lineReadable, store.masks, store.marks.get(), lineEnd ? out.DirectLineEndSize() : 0,
                         out);
   return n;
@@ -309,10 +314,7 @@ size_t AccurateColorizer::ColorizeLineInPlace(const char16_t* p, size_t limit, s
   if (n == VbLineMasks::kNoLine || (n == limit && limit != readable) || n * width > kDirectRoom) return TextView::npos;
   // A name that runs to the text end is told from what follows it (in a copy, the CR put there).
   if (n == readable && n > 0 && store.masks.Has(store.masks.name, n - 1)) return TextView::npos;
-  if (store.markRoom < n) {
-    store.marks = std::make_unique_for_overwrite<BlockMark[]>(n);
-    store.markRoom = n;
-  }
+  store.MakeMarkRoom(n);
   WriteMaskedLine<Scan>(p, n, readable + after, store.masks, store.marks.get(),
                         n < readable ? out.DirectLineEndSize() : 0, out);
   return n;

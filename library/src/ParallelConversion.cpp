@@ -212,6 +212,10 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
   // The table keeps scratch space for its lookups: one copy per worker, which the worker makes
   // before its first piece, so that the copies cost no time before the first piece starts.
   std::vector<std::unique_ptr<KeyWordTable>> tables(workers);
+  // Where the sink takes bytes alone, each worker converts its pieces into a text of its own,
+  // which stays in its core's cache for the encoding, and only the bytes wait for their turn.
+  const bool bytesOnly = out.TakesBytesOnly();
+  std::vector<std::unique_ptr<ConvertedPiece>> texts(workers);
 
   // At most `window` pieces are converted ahead of the one appended next.
   const size_t window = 2 * workers;
@@ -228,7 +232,8 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
 
   // Once every piece is taken, the workers free the piece buffers together: each was grown on one
   // of them, and giving a large one back to the system costs as much as its pages.
-  auto release = [&] {
+  auto release = [&](size_t worker) {
+    texts[worker].reset();
     std::unique_lock<std::mutex> hold(lock);
     roomFreed.wait(hold, [&] { return stop || allTaken; });
     while (!emptied.empty()) {
@@ -248,7 +253,7 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
         roomFreed.wait(hold, [&] { return stop || next == pieces || next < appended + window; });
         if (stop || next == pieces) {
           hold.unlock();
-          return release();
+          return release(worker);
         }
         index = next++;
         if (!emptied.empty()) {
@@ -259,7 +264,12 @@ void ConvertInPieces(TextView source, const PieceConversion& convert, const KeyW
       try {
         if (!result.piece) result.piece = std::make_unique<ConvertedPiece>();
         if (!tables[worker]) tables[worker] = std::make_unique<KeyWordTable>(keyWords);
-        ConvertPiece(pieceText(index), index, convert, *tables[worker], lineBreak, out, *result.piece);
+        if (bytesOnly && !texts[worker]) texts[worker] = std::make_unique<ConvertedPiece>();
+        ConvertedPiece& converted = bytesOnly ? *texts[worker] : *result.piece;
+        // A piece that failed may have left text behind.
+        if (bytesOnly) converted.text.Remove(0, converted.text.Length());
+        ConvertPiece(pieceText(index), index, convert, *tables[worker], lineBreak, out, converted);
+        if (bytesOnly) std::swap(converted.bytes, result.piece->bytes);
       } catch (...) {
         result.error = std::current_exception();
       }

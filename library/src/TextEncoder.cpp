@@ -428,8 +428,9 @@ void TextEncoder::EncodeApart(TextView text, EncodedPiece& piece) const {
   }
   const size_t room = text.size() * (kind_ == Kind::Utf8 ? 3 : kMostBytesPerUnit);
   if (room > piece.capacity) {
-    // Buffers pass from piece to piece: one grown with room to spare is seldom grown again.
-    const size_t capacity = std::max(room, piece.capacity * 2);
+    // Buffers pass from piece to piece: one grown with room to spare is seldom grown again, and
+    // the room a piece leaves unwritten costs no memory.
+    const size_t capacity = 2 * std::max(room, piece.capacity);
     piece.data.reset(new char[capacity]);
     piece.capacity = capacity;
   }
