@@ -287,9 +287,12 @@ class TemporaryFile {
   void Commit() {
     if (behind_) behind_->Wait();
     if (target_.exists) ::fchmod(fd_, target_.info.st_mode & 07777);
-    space_->Trim(written_);
     writeback_->Finish();
     if (::fsync(fd_) != 0) files::RaiseErrno(errno, path_);
+    // Freeing the blocks reserved past the end waits for the file's writeback in flight (ext4
+    // converts the extents it writes under the same lock): after the flush none is. The folder's
+    // flush below makes it durable; were it lost, the file would only keep those blocks.
+    space_->Trim(written_);
     if (named_.empty()) LinkIn();
     const int fd = fd_;
     fd_ = -1;

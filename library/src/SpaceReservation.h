@@ -6,7 +6,7 @@
 //
 //   SpaceReservation space(fd);
 //   ... space.Cover(written + bytes.size()); write(fd, bytes); ...
-//   space.Trim(written);  // before the flush
+//   space.Trim(written);  // after the flush, when no writeback of the file waits
 #include <cstddef>
 
 namespace vindral {
