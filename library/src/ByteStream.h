@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ParallelConversion.h"
+#include "FreeBehind.h"
 #include "TextEncoder.h"
 #include "automation/Error.h"
 #include "vindral/OutputFile.h"
@@ -35,12 +36,14 @@ class ByteStream final : public PieceSink {
   // A conversion that failed leaves bytes the gatherer may still be writing: they go only after.
   // The pieces in front of the failed one go on, as they would one at a time.
   ~ByteStream() {
-    if (!HoldsHanded() && gathered_.empty()) return;
-    try {
-      HandOnGathered();
-      (*gather_)({});
-    } catch (...) {  // the error of a document given up
+    if (HoldsHanded() || !gathered_.empty()) {
+      try {
+        HandOnGathered();
+        (*gather_)({});
+      } catch (...) {  // the error of a document given up
+      }
     }
+    FreeBehind(spare_);
   }
 
   void Prepare(ConvertedPiece& piece) const override {
@@ -68,7 +71,7 @@ class ByteStream final : public PieceSink {
       if (!piece->bytes.size) continue;
       gatheredBytes_ += piece->bytes.size;
       gathered_.push_back(std::move(piece->bytes));
-      piece->bytes = SpareBytes();
+      piece->bytes = Spare();
     }
     // Pieces of several calls go on together: a conversion in many small parts (a long line
     // cut as it comes, say) would otherwise wake the gatherer for each.
@@ -84,7 +87,10 @@ class ByteStream final : public PieceSink {
     encoder_.Finish(write_);
     if (!HoldsHanded()) return;
     (*gather_)({});
-    for (std::vector<EncodedPiece>& bytes : handed_) bytes.clear();
+    for (std::vector<EncodedPiece>& handed : handed_) {
+      for (EncodedPiece& bytes : handed) spare_.push_back(std::move(bytes));
+      handed.clear();
+    }
   }
 
  private:
@@ -118,7 +124,7 @@ class ByteStream final : public PieceSink {
       if (!bytes.empty()) return true;
     return false;
   }
-  EncodedPiece SpareBytes() {
+  EncodedPiece Spare() {
     if (spare_.empty()) return EncodedPiece();
     EncodedPiece bytes = std::move(spare_.back());
     spare_.pop_back();
