@@ -28,6 +28,34 @@ TEST(TaskCrew, RoundsRunEveryTaskOnceAndRaiseTheFirstError) {
   std::atomic<size_t> done{0};
   crew.Run(20, [&](size_t, size_t) { ++done; });
   EXPECT_EQ(done.load(), 20u);
+
+  // On the calling thread alone, the tasks after a failed one end unrun, and the round ends.
+  TaskCrew alone(1);
+  std::atomic<int> after{0};
+  EXPECT_THROW(alone.Run(5, [&](size_t, size_t t) {
+    if (t == 0) throw std::runtime_error("task 0");
+    ++after;
+  }),
+               std::runtime_error);
+  EXPECT_EQ(after.load(), 0);
+}
+
+// Rounds that follow each other at once, while helpers still start or are late to wake: a helper
+// late for a round takes no task of the next with the tasks of its own (which would run a task
+// twice, or one gone: ASan tells), and every worker number stays below the crew's.
+TEST(TaskCrew, RoundsInQuickSuccessionTakeNoTaskOfAnother) {
+  TaskCrew crew(8);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t tasks = 1 + round % 9;
+    std::vector<std::atomic<int>> runs(tasks);
+    std::atomic<bool> workerBelow{true};
+    crew.Run(tasks, [&](size_t worker, size_t t) {
+      if (worker >= crew.Workers()) workerBelow = false;
+      ++runs[t];
+    });
+    ASSERT_TRUE(workerBelow.load()) << round;
+    for (size_t t = 0; t < tasks; ++t) ASSERT_EQ(runs[t].load(), 1) << "round " << round << ", task " << t;
+  }
 }
 
 // A round run behind leaves the calling thread free: here it hands the tasks what they wait for,
