@@ -80,6 +80,7 @@ BENCHMARK_CAPTURE(BM_PiecesEncode, Windows1252_Avx2, "windows-1252", AsciiCopy::
 BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Plain, "", AsciiCopy::Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Sse2, "", AsciiCopy::Sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Avx2, "", AsciiCopy::Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PiecesEncode, Utf8_Avx512, "", AsciiCopy::Avx512)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PiecesEncode, Icu_Windows1251, "windows-1251", AsciiCopy::Plain)->Unit(benchmark::kMillisecond);
 
 // One converted piece as a worker encodes it, again and again, so that it stays in the cache: what
@@ -98,6 +99,7 @@ void BM_EncodeApartHotPiece(benchmark::State& state, const char* codePage, Ascii
 BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Plain, "", AsciiCopy::Plain);
 BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Sse2, "", AsciiCopy::Sse2);
 BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Avx2, "", AsciiCopy::Avx2);
+BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Avx512, "", AsciiCopy::Avx512);
 BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Windows1252_Avx2, "windows-1252", AsciiCopy::Avx2);
 
 // The whole output file as the programs write it (atomic replace, flushed to disk): before, the

@@ -191,6 +191,58 @@ VINDRAL_AVX2 size_t CopyTwoByteUtf8Avx2(const char16_t* s, size_t n, char* d, si
 }
 #endif
 
+#if VINDRAL_HAS_AVX2_SCAN
+#define VINDRAL_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
+
+bool HasAvx512Compress() noexcept {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  }();
+  return has;
+}
+
+// CopyTwoByteUtf8Avx2 thirty-two units at a time, without a branch on where the two-byte units
+// stand: each unit's one or two bytes are built in its 16-bit lane, and the bytes to keep are
+// compressed together. A block that holds a unit from U+0800 on is taken up to that unit, and the
+// text's end by a masked load: only the bytes of the units taken are written.
+VINDRAL_AVX512 size_t CopyTwoByteUtf8Avx512(const char16_t* s, size_t n, char* d, size_t& written) noexcept {
+  const __m512i notAscii = _mm512_set1_epi16(static_cast<short>(0xFF80));
+  const __m512i notTwoByte = _mm512_set1_epi16(static_cast<short>(0xF800));
+  const __m512i leadBits = _mm512_set1_epi16(0xC0);
+  const __m512i trailBits = _mm512_set1_epi16(static_cast<short>(0x8000));
+  const __m512i trailMask = _mm512_set1_epi16(0x3F);
+  size_t i = 0;
+  size_t used = 0;
+  while (i < n) {
+    const size_t left = n - i;
+    const __mmask32 lanes =
+        left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(left)));
+    const __m512i u = _mm512_maskz_loadu_epi16(lanes, s + i);
+    const __mmask32 wide = _mm512_mask_test_epi16_mask(lanes, u, notTwoByte);
+    const __mmask32 take = wide ? static_cast<__mmask32>(_blsmsk_u32(wide) >> 1) : lanes;  // the units before it
+    if (!take) break;
+    const unsigned count = static_cast<unsigned>(_mm_popcnt_u32(take));
+    const __mmask32 twoByte = _mm512_mask_test_epi16_mask(take, u, notAscii);
+    // Two-byte lanes: 110xxxxx then 10xxxxxx, the first in the low byte.
+    const __m512i pair =
+        _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi16(u, 6), leadBits),
+                        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(u, trailMask), 8), trailBits));
+    const __m512i lanesBytes = _mm512_mask_blend_epi16(twoByte, u, pair);
+    // Every unit's low byte, and the high one of the two-byte units.
+    const __mmask64 keep = _pdep_u64(take, 0x5555555555555555ull) | _pdep_u64(twoByte, 0xAAAAAAAAAAAAAAAAull);
+    const unsigned length = count + static_cast<unsigned>(_mm_popcnt_u32(twoByte));
+    _mm512_mask_storeu_epi8(d + used, _bzhi_u64(~0ull, length), _mm512_maskz_compress_epi8(keep, lanesBytes));
+    used += length;
+    i += count;
+    if (wide) break;
+  }
+  written = used;
+  return i;
+}
+#endif
+
 using CopyAscii = size_t (*)(const char16_t*, size_t, char*) noexcept;
 using CopyTwoByte = size_t (*)(const char16_t*, size_t, char*, size_t&) noexcept;
 
@@ -220,7 +272,8 @@ size_t EncodeInto(const char16_t* s, size_t n, char* out, CopyAscii copy, CopyTw
     i += run;
     used += run;
     while (i < n && s[i] >= 0x80) {
-      if (twoByte) {
+      // A run of two-byte characters starts here; a wider one is written at once.
+      if (twoByte && s[i] < 0x800) {
         size_t written = 0;
         const size_t taken = twoByte(s + i, n - i, out + used, written);
         i += taken;
@@ -235,7 +288,8 @@ size_t EncodeInto(const char16_t* s, size_t n, char* out, CopyAscii copy, CopyTw
 
 CopyTwoByte TwoByteCopyFor(AsciiCopy copy) {
 #if VINDRAL_HAS_AVX2_SCAN
-  if (copy == AsciiCopy::Avx2 && scan::HasAvx2()) return CopyTwoByteUtf8Avx2;
+  if (copy == AsciiCopy::Avx512 && HasAvx512Compress()) return CopyTwoByteUtf8Avx512;
+  if ((copy == AsciiCopy::Avx2 || copy == AsciiCopy::Avx512) && scan::HasAvx2()) return CopyTwoByteUtf8Avx2;
 #endif
   (void)copy;
   return nullptr;
@@ -243,7 +297,7 @@ CopyTwoByte TwoByteCopyFor(AsciiCopy copy) {
 
 CopyAscii CopyFor(AsciiCopy copy) {
 #if VINDRAL_HAS_AVX2_SCAN
-  if (copy == AsciiCopy::Avx2 && scan::HasAvx2()) return CopyAsciiAvx2;
+  if ((copy == AsciiCopy::Avx2 || copy == AsciiCopy::Avx512) && scan::HasAvx2()) return CopyAsciiAvx2;
 #endif
 #if defined(__SSE2__)
   if (copy != AsciiCopy::Plain) return CopyAsciiSse2;
@@ -284,6 +338,9 @@ void U_CALLCONV WriteReference(const void*, UConverterFromUnicodeArgs* args, con
 }  // namespace
 
 AsciiCopy WidestAsciiCopy() noexcept {
+#if VINDRAL_HAS_AVX2_SCAN
+  if (HasAvx512Compress()) return AsciiCopy::Avx512;
+#endif
   if (scan::HasAvx2()) return AsciiCopy::Avx2;
 #if defined(__SSE2__)
   return AsciiCopy::Sse2;

@@ -20,9 +20,10 @@
 
 namespace vindral {
 
-// How ASCII runs are copied (and with Avx2, runs of UTF-8's two-byte characters): the plain loop
-// is the reference for the vector ones.
-enum class AsciiCopy : uint8_t { Plain, Sse2, Avx2 };
+// How ASCII runs are copied (and with Avx2, runs of UTF-8's two-byte characters; with Avx512 those
+// runs by AVX-512's byte compress, the ASCII ones as with Avx2): the plain loop is the reference
+// for the vector ones. A copy the processor lacks gives way to the widest it has below.
+enum class AsciiCopy : uint8_t { Plain, Sse2, Avx2, Avx512 };
 // The widest copy this processor runs (chosen once).
 AsciiCopy WidestAsciiCopy() noexcept;
 

@@ -15,7 +15,7 @@ namespace {
 
 using automation::Text;
 
-constexpr AsciiCopy kAllCopies[] = {AsciiCopy::Plain, AsciiCopy::Sse2, AsciiCopy::Avx2};
+constexpr AsciiCopy kAllCopies[] = {AsciiCopy::Plain, AsciiCopy::Sse2, AsciiCopy::Avx2, AsciiCopy::Avx512};
 
 std::string Encode(std::string_view codePage, const Text& text, AsciiCopy copy = WidestAsciiCopy()) {
   std::string bytes;
