@@ -1,5 +1,6 @@
 // Encoding a large converted document (~32 M characters of HTML, mostly ASCII, indents of no-break
-// spaces, a few characters above 32767) into the bytes of an output file. The whole-copy encoder
+// spaces, a few characters above 32767) into the bytes of an output file; and a piece of the
+// output for ordinary code, which holds none above U+07FF. The whole-copy encoder
 // (EncodeAnsi, one string as long as the output) against the piece-wise one through its 64 KiB
 // buffer, for each of its ASCII copy loops, one piece encoded apart as the streamed conversion's
 // workers do, and the whole output file written both ways. Reports
@@ -40,6 +41,29 @@ const Text& Document() {
     Text text;
     text.reserve(kDocumentCharacters + 200);
     while (text.size() < kDocumentCharacters) text += kLines[random() % std::size(kLines)];
+    return text;
+  }();
+  return document;
+}
+
+// Codetint's own HTML for ordinary code: no character from U+0800 on, indents of no-break spaces.
+const Text& CodeDocument() {
+  static const Text document = [] {
+    const char16_t* const kLines[] = {
+        u"<span style=\"color:#000080\">Private</span> <span style=\"color:#000080\">Sub</span> "
+        u"Command1_Click()<br>\r\n",
+        u"\u00A0\u00A0\u00A0\u00A0<span style=\"color:#000080\">Dim</span> i <span "
+        u"style=\"color:#000080\">As</span> <span style=\"color:#000080\">Long</span>, total <span "
+        u"style=\"color:#000080\">As</span> <span style=\"color:#000080\">Double</span><br>\r\n",
+        u"\u00A0\u00A0\u00A0\u00A0\u00A0\u00A0\u00A0\u00A0total = total + values(i) * 2 <span "
+        u"style=\"color:#008000\">' running sum</span><br>\r\n",
+        u"\u00A0\u00A0\u00A0\u00A0caption = <span style=\"color:#A31515\">&quot;Total: &quot;</span> &amp; "
+        u"Format$(total)<br>\r\n",
+        u"<span style=\"color:#000080\">End</span> <span style=\"color:#000080\">Sub</span><br>\r\n",
+    };
+    std::mt19937 random(7);
+    Text text;
+    while (text.size() < (256u << 10)) text += kLines[random() % std::size(kLines)];
     return text;
   }();
   return document;
@@ -96,6 +120,21 @@ void BM_EncodeApartHotPiece(benchmark::State& state, const char* codePage, Ascii
   state.counters["chars_per_s"] =
       benchmark::Counter(static_cast<double>(piece.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
+// The same for a piece of codetint's own output for ordinary code.
+void BM_EncodeApartCodePiece(benchmark::State& state, AsciiCopy copy) {
+  const automation::TextView piece = CodeDocument();
+  const TextEncoder encoder("", copy);
+  vindral::EncodedPiece bytes;
+  for (auto _ : state) {
+    encoder.EncodeApart(piece, bytes);
+    benchmark::DoNotOptimize(bytes.data.get());
+  }
+  state.counters["chars_per_s"] =
+      benchmark::Counter(static_cast<double>(piece.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(BM_EncodeApartCodePiece, Utf8_Avx2, AsciiCopy::Avx2);
+BENCHMARK_CAPTURE(BM_EncodeApartCodePiece, Utf8_Avx512, AsciiCopy::Avx512);
+
 BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Plain, "", AsciiCopy::Plain);
 BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Sse2, "", AsciiCopy::Sse2);
 BENCHMARK_CAPTURE(BM_EncodeApartHotPiece, Utf8_Avx2, "", AsciiCopy::Avx2);

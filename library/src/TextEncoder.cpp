@@ -203,40 +203,53 @@ bool HasAvx512Compress() noexcept {
   return has;
 }
 
-// CopyTwoByteUtf8Avx2 thirty-two units at a time, without a branch on where the two-byte units
-// stand: each unit's one or two bytes are built in its 16-bit lane, and the bytes to keep are
-// compressed together. A block that holds a unit from U+0800 on is taken up to that unit, and the
-// text's end by a masked load: only the bytes of the units taken are written.
+// The UTF-8 bytes of the units `take` of the block `u` (all below U+0800) at `d`: how many.
+VINDRAL_AVX512 inline size_t PutTwoByteBlock(__m512i u, __mmask32 take, char* d) noexcept {
+  const __mmask32 twoByte = _mm512_mask_test_epi16_mask(take, u, _mm512_set1_epi16(static_cast<short>(0xFF80)));
+  // Two-byte lanes: 110xxxxx then 10xxxxxx, the first in the low byte.
+  const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(u, 6), _mm512_set1_epi16(0xC0));
+  const __m512i trail = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(u, _mm512_set1_epi16(0x3F)), 8),
+                                        _mm512_set1_epi16(static_cast<short>(0x8000)));
+  const __m512i lanesBytes = _mm512_mask_blend_epi16(twoByte, u, _mm512_or_si512(lead, trail));
+  // Every unit's low byte, and the high one of the two-byte units.
+  const __mmask64 keep = _pdep_u64(take, 0x5555555555555555ull) | _pdep_u64(twoByte, 0xAAAAAAAAAAAAAAAAull);
+  const unsigned length = static_cast<unsigned>(_mm_popcnt_u32(take) + _mm_popcnt_u32(twoByte));
+  _mm512_mask_storeu_epi8(d, _bzhi_u64(~0ull, length), _mm512_maskz_compress_epi8(keep, lanesBytes));
+  return length;
+}
+
+// CopyTwoByteUtf8Avx2 thirty-two units at a time: an ASCII block is narrowed, any other has each
+// unit's one or two bytes built in its 16-bit lane and the bytes to keep compressed together, with
+// no branch on where its two-byte units stand. Whole blocks go on by 32 units, so that the next
+// load waits for nothing this block finds; the block that holds a unit from U+0800 on is taken up
+// to that unit, and the text's end by a masked load. Up to 32 bytes past those of the units taken
+// are written, within 2 * `n`.
 VINDRAL_AVX512 size_t CopyTwoByteUtf8Avx512(const char16_t* s, size_t n, char* d, size_t& written) noexcept {
-  const __m512i notAscii = _mm512_set1_epi16(static_cast<short>(0xFF80));
   const __m512i notTwoByte = _mm512_set1_epi16(static_cast<short>(0xF800));
-  const __m512i leadBits = _mm512_set1_epi16(0xC0);
-  const __m512i trailBits = _mm512_set1_epi16(static_cast<short>(0x8000));
-  const __m512i trailMask = _mm512_set1_epi16(0x3F);
-  size_t i = 0;
+  const __m512i notAscii = _mm512_set1_epi16(static_cast<short>(0xFF80));
   size_t used = 0;
-  while (i < n) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m512i u = _mm512_loadu_si512(s + i);
+    if (_mm512_test_epi16_mask(u, notTwoByte)) break;
+    if (!_mm512_test_epi16_mask(u, notAscii)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + used), _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, u));
+      used += 32;
+      continue;
+    }
+    used += PutTwoByteBlock(u, ~__mmask32{0}, d + used);
+  }
+  if (i < n) {
     const size_t left = n - i;
     const __mmask32 lanes =
         left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(left)));
     const __m512i u = _mm512_maskz_loadu_epi16(lanes, s + i);
     const __mmask32 wide = _mm512_mask_test_epi16_mask(lanes, u, notTwoByte);
     const __mmask32 take = wide ? static_cast<__mmask32>(_blsmsk_u32(wide) >> 1) : lanes;  // the units before it
-    if (!take) break;
-    const unsigned count = static_cast<unsigned>(_mm_popcnt_u32(take));
-    const __mmask32 twoByte = _mm512_mask_test_epi16_mask(take, u, notAscii);
-    // Two-byte lanes: 110xxxxx then 10xxxxxx, the first in the low byte.
-    const __m512i pair =
-        _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi16(u, 6), leadBits),
-                        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(u, trailMask), 8), trailBits));
-    const __m512i lanesBytes = _mm512_mask_blend_epi16(twoByte, u, pair);
-    // Every unit's low byte, and the high one of the two-byte units.
-    const __mmask64 keep = _pdep_u64(take, 0x5555555555555555ull) | _pdep_u64(twoByte, 0xAAAAAAAAAAAAAAAAull);
-    const unsigned length = count + static_cast<unsigned>(_mm_popcnt_u32(twoByte));
-    _mm512_mask_storeu_epi8(d + used, _bzhi_u64(~0ull, length), _mm512_maskz_compress_epi8(keep, lanesBytes));
-    used += length;
-    i += count;
-    if (wide) break;
+    if (take) {
+      used += PutTwoByteBlock(u, take, d + used);
+      i += static_cast<size_t>(_mm_popcnt_u32(take));
+    }
   }
   written = used;
   return i;
