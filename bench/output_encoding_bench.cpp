@@ -109,8 +109,7 @@ BENCHMARK_CAPTURE(BM_PiecesEncode, Icu_Windows1251, "windows-1251", AsciiCopy::P
 
 // One converted piece as a worker encodes it, again and again, so that it stays in the cache: what
 // encoding costs the streamed conversion beside the conversion itself.
-void BM_EncodeApartHotPiece(benchmark::State& state, const char* codePage, AsciiCopy copy) {
-  const automation::TextView piece = automation::TextView(Document()).substr(0, 256u << 10);
+void EncodeApartAgain(benchmark::State& state, automation::TextView piece, const char* codePage, AsciiCopy copy) {
   const TextEncoder encoder(codePage, copy);
   vindral::EncodedPiece bytes;
   for (auto _ : state) {
@@ -120,17 +119,12 @@ void BM_EncodeApartHotPiece(benchmark::State& state, const char* codePage, Ascii
   state.counters["chars_per_s"] =
       benchmark::Counter(static_cast<double>(piece.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
+void BM_EncodeApartHotPiece(benchmark::State& state, const char* codePage, AsciiCopy copy) {
+  EncodeApartAgain(state, automation::TextView(Document()).substr(0, 256u << 10), codePage, copy);
+}
 // The same for a piece of codetint's own output for ordinary code.
 void BM_EncodeApartCodePiece(benchmark::State& state, AsciiCopy copy) {
-  const automation::TextView piece = CodeDocument();
-  const TextEncoder encoder("", copy);
-  vindral::EncodedPiece bytes;
-  for (auto _ : state) {
-    encoder.EncodeApart(piece, bytes);
-    benchmark::DoNotOptimize(bytes.data.get());
-  }
-  state.counters["chars_per_s"] =
-      benchmark::Counter(static_cast<double>(piece.size()), benchmark::Counter::kIsIterationInvariantRate);
+  EncodeApartAgain(state, CodeDocument(), "", copy);
 }
 BENCHMARK_CAPTURE(BM_EncodeApartCodePiece, Utf8_Avx2, AsciiCopy::Avx2);
 BENCHMARK_CAPTURE(BM_EncodeApartCodePiece, Utf8_Avx512, AsciiCopy::Avx512);
