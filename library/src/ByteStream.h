@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ParallelConversion.h"
 #include "FreeBehind.h"
+#include "ParallelConversion.h"
 #include "TextEncoder.h"
 #include "automation/Error.h"
 #include "vindral/OutputFile.h"

@@ -3,14 +3,15 @@
 // the next ones meanwhile: writing a batch of a file's pieces while the next batch is made, say.
 //
 //   WorkBehind behind(2);
-//   behind.Run([&] { WriteAllOf(fd, pieces); });  // waits while two jobs are pending; raises an error
+//   behind.Run([&] { WriteAllOf(fd, pieces); });  // waits while two are pending; raises an error
 //   behind.Wait();                                // every job has ended; raises an error
 //
 // What a job uses must stay as it is until it has ended: once Run returns, no more than `depth`
 // jobs are pending, the one just handed on included, so every job `depth` calls before it has
-// ended. With more than one pending, the thread takes the next as soon as it ends one, and does not
-// wait for the caller to hand it on. A job that fails drops the jobs pending behind it; its error
-// comes back at the next call after it ended. Where no thread can be started, Run runs the job itself.
+// ended. With more than one pending, the thread takes the next as soon as it ends one, and does
+// not wait for the caller to hand it on. A job that fails drops the jobs pending behind it; its
+// error comes back at the next call after it ended. Where no thread can be started, Run runs the
+// job itself.
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
