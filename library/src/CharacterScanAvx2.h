@@ -84,6 +84,13 @@ VINDRAL_AVX2 inline __m256i ByteIs(__m256i v) noexcept { return _mm256_cmpeq_epi
 template <char c>
 VINDRAL_AVX2 inline __m256i ByteBelow(__m256i v) noexcept { return _mm256_cmpgt_epi8(ByteSplat<c>(), v); }
 VINDRAL_AVX2 inline uint32_t ByteBits(__m256i v) noexcept { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+// Of 32 bytes (units packed to them): those of ASCII name units, letters, digits and "_".
+VINDRAL_AVX2 inline __m256i NameBytes(__m256i x) noexcept {
+  const __m256i lower = _mm256_or_si256(x, ByteSplat<32>());
+  const __m256i letter = ByteBelow<-128 + 26>(_mm256_add_epi8(lower, ByteSplat<128 - 'a'>()));
+  const __m256i digit = ByteBelow<-128 + 10>(_mm256_add_epi8(x, ByteSplat<static_cast<char>(256 - 128 - '0')>()));
+  return Or(Or(letter, digit), ByteIs<'_'>(x));
+}
 
 }  // namespace avx2
 
@@ -113,11 +120,9 @@ struct Avx2Scan {
     using namespace avx2;
     // Packing interleaves the halves of the two vectors; the permute restores the order.
     const __m256i x = _mm256_permute4x64_epi64(_mm256_packs_epi16(Load(p), Load(p + 16)), 0xD8);
-    const __m256i letter = ByteBelow<-128 + 26>(_mm256_add_epi8(_mm256_or_si256(x, ByteSplat<32>()), ByteSplat<128 - 'a'>()));
-    const __m256i digit = ByteBelow<-128 + 10>(_mm256_add_epi8(x, ByteSplat<static_cast<char>(256 - 128 - '0')>()));
     const __m256i quote = ByteIs<'"'>(x);
     VbUnitBits result;
-    result.name = ByteBits(Or(Or(letter, digit), ByteIs<'_'>(x)));
+    result.name = ByteBits(NameBytes(x));
     result.blank = ByteBits(ByteBelow<33>(x));
     result.quote = ByteBits(quote);
     result.hard = ByteBits(Or(Or(quote, ByteIs<'\''>(x)), ByteIs<'['>(x)));

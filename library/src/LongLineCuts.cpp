@@ -356,13 +356,7 @@ VINDRAL_AVX2 inline uint64_t Bits64(__m256i low, __m256i high, char c) noexcept 
 }
 
 // The bits of the packed units that are ASCII name units: letters, digits and "_".
-VINDRAL_AVX2 inline uint32_t NameBits(__m256i bytes) noexcept {
-  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-  const __m256i digit = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
-  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(25)), letter);
-  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
-  return Bits(_mm256_or_si256(_mm256_or_si256(isLetter, isDigit), BytesAre(bytes, '_')));
-}
+VINDRAL_AVX2 inline uint32_t NameBits(__m256i bytes) noexcept { return Bits(scan::avx2::NameBytes(bytes)); }
 
 // The bits of 64 packed units (as Bits64) for a "rem" at each that a name unit of ASCII stands
 // right in front of or right after: such a "rem" starts no Rem statement. The units either side
